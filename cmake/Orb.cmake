@@ -1,0 +1,51 @@
+# Build helpers shared by every folder.
+include(GoogleTest)
+
+# GoogleTest: the packaged library natively; built from the packaged source for i386.
+macro(orb_find_test_frameworks)
+    if(ORB_I386)
+        set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+        set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+        add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+        if(NOT TARGET GTest::gtest_main)
+            add_library(GTest::gtest ALIAS gtest)
+            add_library(GTest::gtest_main ALIAS gtest_main)
+            add_library(GTest::gmock ALIAS gmock)
+        endif()
+    else()
+        find_package(GTest REQUIRED)
+        find_package(benchmark REQUIRED)
+    endif()
+    find_package(Threads REQUIRED)
+endmacro()
+
+# orb_add_subdirectories(DIR...): adds the folders that have a CMakeLists.txt, so that a folder
+# joins the build by carrying one.
+function(orb_add_subdirectories)
+    foreach(dir IN LISTS ARGN)
+        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+            add_subdirectory(${dir})
+        endif()
+    endforeach()
+endfunction()
+
+# orb_test(NAME SOURCES src... [LIBS lib...] [ENV VAR=VALUE...]): one GoogleTest program whose cases
+# ctest lists one by one. Cases run in parallel, so each makes its own ORB_ROOT (testing/TempRoot.h).
+function(orb_test name)
+    cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} orb_testing GTest::gmock GTest::gtest_main Threads::Threads)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "${T_ENV}")
+endfunction()
+
+# orb_bench(NAME SOURCES src... [LIBS lib...]): one Google Benchmark program (native tree only).
+function(orb_bench name)
+    cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+    if(ORB_I386)
+        return()
+    endif()
+    add_executable(${name} ${B_SOURCES})
+    target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
