@@ -60,6 +60,22 @@ using HWND = HWND__*;
 struct HKEY__;
 using HKEY = HKEY__*;
 
+// 100-nanosecond intervals since 1 January 1601 (UTC), split as Windows lays it out.
+struct FILETIME {
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+};
+using LPFILETIME = FILETIME*;
+using PFILETIME = FILETIME*;
+
+// Accepted where Windows takes it; host objects carry no security descriptors.
+struct SECURITY_ATTRIBUTES {
+    DWORD nLength;
+    LPVOID lpSecurityDescriptor;
+    BOOL bInheritHandle;
+};
+using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
+
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
 inline constexpr DWORD MAX_PATH = 260;
