@@ -81,6 +81,24 @@ inline constexpr BOOL FALSE = 0;
 inline constexpr DWORD MAX_PATH = 260;
 inline constexpr DWORD INFINITE = 0xFFFFFFFF;
 
+// Access rights shared by every kind of object (kernel objects, registry keys).
+using ACCESS_MASK = DWORD;
+inline constexpr ACCESS_MASK DELETE = 0x00010000;
+inline constexpr ACCESS_MASK READ_CONTROL = 0x00020000;
+inline constexpr ACCESS_MASK WRITE_DAC = 0x00040000;
+inline constexpr ACCESS_MASK WRITE_OWNER = 0x00080000;
+inline constexpr ACCESS_MASK SYNCHRONIZE = 0x00100000;
+inline constexpr ACCESS_MASK STANDARD_RIGHTS_REQUIRED = 0x000F0000;
+inline constexpr ACCESS_MASK STANDARD_RIGHTS_READ = READ_CONTROL;
+inline constexpr ACCESS_MASK STANDARD_RIGHTS_WRITE = READ_CONTROL;
+inline constexpr ACCESS_MASK STANDARD_RIGHTS_EXECUTE = READ_CONTROL;
+inline constexpr ACCESS_MASK STANDARD_RIGHTS_ALL = 0x001F0000;
+inline constexpr ACCESS_MASK MAXIMUM_ALLOWED = 0x02000000;
+inline constexpr ACCESS_MASK GENERIC_ALL = 0x10000000;
+inline constexpr ACCESS_MASK GENERIC_EXECUTE = 0x20000000;
+inline constexpr ACCESS_MASK GENERIC_WRITE = 0x40000000;
+inline constexpr ACCESS_MASK GENERIC_READ = 0x80000000;
+
 // Results of the wait functions.
 inline constexpr DWORD WAIT_OBJECT_0 = 0;
 inline constexpr DWORD WAIT_ABANDONED = 0x80;
@@ -117,7 +135,13 @@ inline constexpr LONG ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
 inline constexpr LONG ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
 inline constexpr LONG ERROR_RESOURCE_LANG_NOT_FOUND = 1815;
 inline constexpr LONG ERROR_INVALID_PRINTER_NAME = 1801;
+inline constexpr LONG ERROR_NOACCESS = 998;
 inline constexpr LONG ERROR_BADKEY = 1010;
+inline constexpr LONG ERROR_CANTOPEN = 1011;
+inline constexpr LONG ERROR_CANTREAD = 1012;
+inline constexpr LONG ERROR_CANTWRITE = 1013;
+inline constexpr LONG ERROR_REGISTRY_CORRUPT = 1015;
+inline constexpr LONG ERROR_REGISTRY_IO_FAILED = 1016;
 inline constexpr LONG ERROR_KEY_DELETED = 1018;
 
 } // namespace host
