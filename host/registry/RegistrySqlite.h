@@ -1,0 +1,104 @@
+// One registry store: a SQLite database of keys and values, shared by every process of the installation.
+// Private to host/registry; the API is Registry.h.
+#pragma once
+
+#include "host/base/WinTypes.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace host::registry {
+
+using KeyId = std::int64_t;
+
+struct ValueRecord {
+    std::string name;
+    DWORD type = 0;
+    std::string data;
+};
+
+struct KeyRecord {
+    std::string name;
+    std::string keyClass;
+    LONGLONG modified = 0; // FILETIME ticks
+};
+
+struct KeyInfo {
+    std::string keyClass;
+    LONGLONG modified = 0;
+    DWORD subKeys = 0;
+    DWORD maxSubKeyName = 0;
+    DWORD maxClass = 0;
+    DWORD values = 0;
+    DWORD maxValueName = 0;
+    DWORD maxValueData = 0;
+};
+
+// Every operation answers a Windows error code: ERROR_KEY_DELETED when the key no longer exists,
+// ERROR_ACCESS_DENIED for a write to a read-only store, ERROR_REGISTRY_IO_FAILED (or _CORRUPT) when
+// SQLite fails. Writes run in one IMMEDIATE transaction each and are retried while another process
+// holds the database, so concurrent writers never lose each other's changes.
+class RegistrySqlite {
+public:
+    static constexpr KeyId kRootKey = 1;
+
+    // The store of the database file at path, shared within this process. Opened anew when the file
+    // was replaced or removed, or in a forked child. Missing file: created when the store is writable,
+    // else ERROR_FILE_NOT_FOUND.
+    static LONG Shared(const std::string& path, bool readOnly, std::shared_ptr<RegistrySqlite>& store);
+
+    RegistrySqlite(const RegistrySqlite&) = delete;
+    RegistrySqlite& operator=(const RegistrySqlite&) = delete;
+    ~RegistrySqlite();
+
+    bool IsReadOnly() const { return readOnly_; }
+
+    // The key reached from base by the names of path (base itself for an empty path).
+    LONG OpenPath(KeyId base, const std::vector<std::string>& path, KeyId& key);
+    // Like OpenPath, creating the missing keys; created tells whether the last key was made by this call.
+    LONG CreatePath(KeyId base, const std::vector<std::string>& path, std::string_view keyClass, KeyId& key,
+                    bool& created);
+    LONG QueryValue(KeyId key, std::string_view name, ValueRecord& value);
+    LONG SetValue(KeyId key, std::string_view name, DWORD type, std::string_view data);
+    LONG DeleteValue(KeyId key, std::string_view name);
+    // Deletes a key without subkeys (ERROR_ACCESS_DENIED when it has some) together with its values.
+    LONG DeleteKey(KeyId key);
+    // The index-th subkey in folded-name order; ERROR_NO_MORE_ITEMS past the last.
+    LONG EnumKey(KeyId key, DWORD index, KeyRecord& subKey);
+    // The index-th value in creation order; ERROR_NO_MORE_ITEMS past the last.
+    LONG EnumValue(KeyId key, DWORD index, ValueRecord& value);
+    LONG QueryInfo(KeyId key, KeyInfo& info);
+    // Checkpoints the write-ahead log into the database file.
+    LONG Flush();
+
+private:
+    enum Sql : int;
+    class Statement;
+
+    RegistrySqlite(std::string path, bool readOnly);
+    LONG Connect();
+    LONG CreateSchema();
+    sqlite3_stmt* Prepared(Sql sql, int& rc);
+    LONG KeyExists(KeyId key);
+    LONG FindChild(KeyId parent, const std::string& folded, KeyId& child);
+    LONG Touch(KeyId key);
+    template <class Body>
+    LONG Write(Body body);
+    template <class Body>
+    LONG Read(Body body);
+
+    std::string path_;
+    bool readOnly_;
+    std::mutex lock_; // one connection serves every thread of the process
+    sqlite3* db_ = nullptr;
+    std::vector<sqlite3_stmt*> statements_;
+};
+
+} // namespace host::registry

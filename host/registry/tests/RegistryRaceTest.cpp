@@ -1,0 +1,125 @@
+// Many processes on one store: creation is decided once, and no process's writes are lost.
+#include "host/registry/Registry.h"
+
+#include "testing/TempRoot.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace host {
+namespace {
+
+constexpr int kProcesses = 16;
+constexpr int kKeys = 50;
+
+std::string KeyPath(int key) {
+    return "Software\\Race\\K" + std::to_string(key);
+}
+std::string ValueName(int process) {
+    return "p" + std::to_string(process);
+}
+
+// One racer: creates every key, reports through its pipe the keys it was told are new, and writes its
+// own value into each. Its exit code counts its failures.
+[[noreturn]] void Race(int process, int startFd, int reportFd) {
+    char go = 0;
+    if (read(startFd, &go, 1) < 0) // returns at end of file, when the parent lets all start at once
+        _exit(100);
+    int failures = 0;
+    for (int key = 0; key < kKeys; ++key) {
+        HKEY handle = nullptr;
+        DWORD disposition = 0;
+        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, KeyPath(key).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                            KEY_ALL_ACCESS, nullptr, &handle, &disposition) != ERROR_SUCCESS) {
+            ++failures;
+            continue;
+        }
+        if (disposition == REG_CREATED_NEW_KEY) {
+            const unsigned char report = static_cast<unsigned char>(key);
+            if (write(reportFd, &report, 1) != 1)
+                ++failures;
+        }
+        const DWORD mark = static_cast<DWORD>(process * 1000 + key);
+        if (RegSetValueExA(handle, ValueName(process).c_str(), 0, REG_DWORD,
+                           reinterpret_cast<const BYTE*>(&mark), sizeof mark) != ERROR_SUCCESS)
+            ++failures;
+        if (RegCloseKey(handle) != ERROR_SUCCESS)
+            ++failures;
+    }
+    _exit(failures > 99 ? 99 : failures);
+}
+
+TEST(RegistryRace, EveryKeyIsNewToExactlyOneCreatorAndNoValueIsLost) {
+    orbtest::TempRoot root;
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    std::vector<pid_t> children;
+    std::vector<int> reports;
+    for (int process = 0; process < kProcesses; ++process) {
+        int report[2];
+        ASSERT_EQ(pipe(report), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(start[1]);
+            close(report[0]);
+            Race(process, start[0], report[1]);
+        }
+        close(report[1]);
+        children.push_back(child);
+        reports.push_back(report[0]);
+    }
+    close(start[0]);
+    close(start[1]); // every racer starts now
+
+    std::vector<int> creators(kKeys, 0);
+    for (int fd : reports) {
+        unsigned char key = 0;
+        while (read(fd, &key, 1) == 1)
+            if (key < kKeys)
+                ++creators[key];
+        close(fd);
+    }
+    for (size_t i = 0; i < children.size(); ++i) {
+        int status = 0;
+        ASSERT_EQ(waitpid(children[i], &status, 0), children[i]);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "racer " << i << " saw failures";
+    }
+    for (int key = 0; key < kKeys; ++key)
+        EXPECT_EQ(creators[key], 1) << "key " << key << " was reported new " << creators[key] << " times";
+
+    for (int key = 0; key < kKeys; ++key) {
+        HKEY handle = nullptr;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, KeyPath(key).c_str(), 0, KEY_READ, &handle),
+                  ERROR_SUCCESS);
+        DWORD values = 0;
+        ASSERT_EQ(RegQueryInfoKeyA(handle, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values,
+                                   nullptr, nullptr, nullptr, nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(values, static_cast<DWORD>(kProcesses)) << KeyPath(key);
+        for (int process = 0; process < kProcesses; ++process) {
+            DWORD mark = 0, size = sizeof mark;
+            ASSERT_EQ(RegQueryValueExA(handle, ValueName(process).c_str(), nullptr, nullptr,
+                                       reinterpret_cast<BYTE*>(&mark), &size),
+                      ERROR_SUCCESS);
+            EXPECT_EQ(mark, static_cast<DWORD>(process * 1000 + key));
+        }
+        RegCloseKey(handle);
+    }
+    HKEY race = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Race", 0, KEY_READ, &race), ERROR_SUCCESS);
+    DWORD subKeys = 0;
+    ASSERT_EQ(RegQueryInfoKeyA(race, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(subKeys, static_cast<DWORD>(kKeys));
+    RegCloseKey(race);
+}
+
+} // namespace
+} // namespace host
