@@ -1,0 +1,161 @@
+#include "host/kernel/NamedObjectFile.h"
+
+#include "host/base/Root.h"
+#include "host/kernel/ObjectName.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace host {
+
+namespace {
+
+// Lock bytes; advisory locks need no data behind them.
+constexpr off_t kGateByte = 0;
+constexpr off_t kPresenceByte = 1;
+constexpr off_t kOwnershipByte = 2;
+
+// The file's header; the full name lets two long names that share a shortened file name tell each other
+// apart.
+struct Header {
+    char magic[8];
+    DWORD kind;
+    DWORD owned;
+    ULONGLONG sectionSize;
+    DWORD nameLength;
+    char name[MAX_PATH + 1];
+};
+static_assert(sizeof(Header) <= NamedObjectFile::kDataOffset, "the header must fit before the section data");
+constexpr char kMagic[8] = {'O', 'R', 'B', 'O', 'B', 'J', '1', '\0'};
+
+bool SetLock(int fd, short type, off_t byte, bool wait) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = byte;
+    lock.l_len = 1;
+    for (;;) {
+        if (fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) == 0)
+            return true;
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+DWORD ErrorFromErrno(int error) {
+    switch (error) {
+    case ENOENT:
+        return ERROR_FILE_NOT_FOUND;
+    case ENOSPC:
+    case ENOMEM:
+    case EFBIG:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    default:
+        return ERROR_ACCESS_DENIED;
+    }
+}
+
+// True when `fd` still is the file at `path` (a last user may have unlinked it before we got the gate).
+bool IsCurrentFile(int fd, const std::string& path) {
+    struct stat opened {
+    }, named{};
+    if (fstat(fd, &opened) != 0 || stat(path.c_str(), &named) != 0)
+        return false;
+    return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+bool ReadHeader(int fd, Header& header) {
+    return pread(fd, &header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
+           std::memcmp(header.magic, kMagic, sizeof kMagic) == 0;
+}
+
+} // namespace
+
+std::unique_ptr<NamedObjectFile> NamedObjectFile::Open(const std::string& key, Kind kind, bool create,
+                                                       ULONGLONG sectionSize, bool& created, DWORD& error) {
+    created = false;
+    const std::string path = RootSubdirectory("run") + "/" + ObjectFileName(key);
+    for (;;) {
+        int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
+        if (fd < 0) {
+            error = ErrorFromErrno(errno);
+            return nullptr;
+        }
+        std::unique_ptr<NamedObjectFile> file(new NamedObjectFile(fd, path));
+        SetLock(fd, F_WRLCK, kGateByte, true);
+        if (!IsCurrentFile(fd, path)) {
+            if (!create) { // unlinked by its last user: there is nothing to open
+                error = ERROR_FILE_NOT_FOUND;
+                SetLock(fd, F_UNLCK, kGateByte, false);
+                return nullptr;
+            }
+            continue; // the destructor sees no presence lock of ours and lets the file be
+        }
+        const bool alone = SetLock(fd, F_WRLCK, kPresenceByte, false);
+        if (alone && !create) {
+            unlink(path.c_str()); // a stale object: gone for good
+            error = ERROR_FILE_NOT_FOUND;
+            return nullptr;
+        }
+        Header header{};
+        if (alone) {
+            std::memcpy(header.magic, kMagic, sizeof kMagic);
+            header.kind = static_cast<DWORD>(kind);
+            header.sectionSize = kind == Kind::Section ? sectionSize : 0;
+            header.nameLength = static_cast<DWORD>(key.size());
+            std::memcpy(header.name, key.data(), key.size());
+            const off_t length =
+                kind == Kind::Section ? kDataOffset + static_cast<off_t>(sectionSize) : kDataOffset;
+            if (ftruncate(fd, 0) != 0 || pwrite(fd, &header, sizeof header, 0) != sizeof header ||
+                ftruncate(fd, length) != 0) {
+                error = ErrorFromErrno(errno);
+                unlink(path.c_str());
+                return nullptr;
+            }
+            created = true;
+        } else if (!ReadHeader(fd, header) || header.kind != static_cast<DWORD>(kind) ||
+                   header.nameLength != key.size() || std::memcmp(header.name, key.data(), key.size()) != 0) {
+            error = ERROR_INVALID_HANDLE;
+            file->path_.clear(); // not ours to unlink
+            SetLock(fd, F_UNLCK, kGateByte, false);
+            return nullptr;
+        }
+        SetLock(fd, F_RDLCK, kPresenceByte, true); // converts our write lock or joins the other users
+        SetLock(fd, F_UNLCK, kGateByte, false);
+        file->sectionSize_ = header.sectionSize;
+        return file;
+    }
+}
+
+NamedObjectFile::~NamedObjectFile() {
+    if (!path_.empty()) {
+        SetLock(fd_, F_WRLCK, kGateByte, true);
+        // The last user removes the file. The upgrade succeeds only when no other process holds presence.
+        if (IsCurrentFile(fd_, path_) && SetLock(fd_, F_WRLCK, kPresenceByte, false))
+            unlink(path_.c_str());
+    }
+    close(fd_); // drops every lock of this file description
+}
+
+bool NamedObjectFile::TryLockOwnership() {
+    return SetLock(fd_, F_WRLCK, kOwnershipByte, false);
+}
+
+void NamedObjectFile::UnlockOwnership() {
+    SetLock(fd_, F_UNLCK, kOwnershipByte, false);
+}
+
+bool NamedObjectFile::OwnedFlag() const {
+    DWORD owned = 0;
+    return pread(fd_, &owned, sizeof owned, offsetof(Header, owned)) == sizeof owned && owned != 0;
+}
+
+void NamedObjectFile::SetOwnedFlag(bool owned) {
+    DWORD value = owned ? 1 : 0;
+    [[maybe_unused]] ssize_t written = pwrite(fd_, &value, sizeof value, offsetof(Header, owned));
+}
+
+} // namespace host

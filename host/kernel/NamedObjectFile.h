@@ -1,0 +1,53 @@
+// The file under $ORB_ROOT/run that carries one named object (mutex or section) across processes.
+#pragma once
+
+#include "host/base/WinTypes.h"
+
+#include <memory>
+#include <string>
+
+namespace host {
+
+// Windows lifetime from advisory locks: every process with a handle or view open holds a read lock on the
+// file's presence byte, so the object exists exactly while some process holds one. A creator that can take
+// the presence byte for writing is alone: whatever the file holds is stale (its last users ended, perhaps
+// killed) and it starts the object anew. Creations, openings and last closes are serialised by a gate lock;
+// the last user unlinks the file. All locks are open-file-description locks, released by the kernel when the
+// process dies, and the file is never inherited by child processes.
+class NamedObjectFile {
+public:
+    enum class Kind : DWORD { Mutex = 1, Section = 2 };
+
+    // Opens the object `key` (a normalised name) of `kind`. With `create`, a missing or stale object is made
+    // anew (a section with `sectionSize` zero bytes) and `created` is true. Null on failure with `error`:
+    // ERROR_FILE_NOT_FOUND (none to open), ERROR_INVALID_HANDLE (the name belongs to another kind),
+    // ERROR_ACCESS_DENIED or ERROR_NOT_ENOUGH_MEMORY (the file system refused).
+    static std::unique_ptr<NamedObjectFile> Open(const std::string& key, Kind kind, bool create,
+                                                 ULONGLONG sectionSize, bool& created, DWORD& error);
+    ~NamedObjectFile();
+    NamedObjectFile(const NamedObjectFile&) = delete;
+    NamedObjectFile& operator=(const NamedObjectFile&) = delete;
+
+    int fd() const { return fd_; }
+    // A section's size, fixed by its creator.
+    ULONGLONG sectionSize() const { return sectionSize_; }
+    // Where a section's bytes begin in the file (page aligned).
+    static constexpr long long kDataOffset = 4096;
+
+    // A mutex's ownership across processes: the owning process holds the ownership byte for writing, and
+    // the owned flag in the file stays set while it owns; a flag found set by the next taker means that the
+    // owner died holding the mutex.
+    bool TryLockOwnership();
+    void UnlockOwnership();
+    bool OwnedFlag() const;
+    void SetOwnedFlag(bool owned);
+
+private:
+    NamedObjectFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+
+    int fd_;
+    std::string path_;
+    ULONGLONG sectionSize_ = 0;
+};
+
+} // namespace host

@@ -1,0 +1,119 @@
+#include "host/kernel/Process.h"
+
+#include "HelperProcess.h"
+#include "host/base/LastError.h"
+#include "host/kernel/Event.h"
+#include "host/kernel/Wait.h"
+#include "testing/TempRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+
+namespace host {
+namespace {
+
+TEST(Process, AnswersTheExitCodeOnceEnded) {
+    orbtest::HelperProcess helper("exit 7");
+    ASSERT_TRUE(helper.started());
+    EXPECT_EQ(helper.Join(), 7u);
+}
+
+TEST(Process, IsStillActiveUntilTerminated) {
+    orbtest::TempRoot root;
+    orbtest::HelperProcess helper("hold-mutex m \"" + root.path() + "/owned\"");
+    ASSERT_EQ(orbtest::AwaitReport(root.path() + "/owned"), "owned");
+    DWORD code = 0;
+    ASSERT_TRUE(GetExitCodeProcess(helper.handle(), &code));
+    EXPECT_EQ(code, STILL_ACTIVE);
+    EXPECT_EQ(WaitForSingleObject(helper.handle(), 20), WAIT_TIMEOUT);
+    EXPECT_TRUE(TerminateProcess(helper.handle(), 1234));
+    EXPECT_EQ(helper.Join(), 1234u);
+    EXPECT_FALSE(TerminateProcess(helper.handle(), 1));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+}
+
+TEST(Process, OpenedByItsIdItCanBeWaitedFor) {
+    orbtest::TempRoot root;
+    orbtest::HelperProcess helper("hold-mutex m \"" + root.path() + "/owned\"");
+    ASSERT_EQ(orbtest::AwaitReport(root.path() + "/owned"), "owned");
+    UniqueHandle opened(OpenProcess(SYNCHRONIZE, FALSE, helper.processId()));
+    ASSERT_TRUE(opened);
+    UniqueHandle event(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    HANDLE handles[] = {event.get(), opened.get()};
+    EXPECT_EQ(WaitForMultipleObjects(2, handles, FALSE, 20), WAIT_TIMEOUT);
+    TerminateProcess(helper.handle(), 3);
+    EXPECT_EQ(WaitForMultipleObjects(2, handles, FALSE, 5000), WAIT_OBJECT_0 + 1);
+
+    EXPECT_EQ(OpenProcess(SYNCHRONIZE, FALSE, 0), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+TEST(Process, ProgramIsTheApplicationNameOrTheFirstToken) {
+    const std::string withExe = orbtest::HelperProcess::Program() + ".EXE";
+    std::string commandLine = "anything exit 5";
+    PROCESS_INFORMATION information{};
+    ASSERT_TRUE(CreateProcessA(withExe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, nullptr, &information));
+    EXPECT_EQ(WaitForSingleObject(information.hProcess, 10000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeProcess(information.hProcess, &code);
+    EXPECT_EQ(code, 5u);
+    CloseHandle(information.hThread);
+    CloseHandle(information.hProcess);
+
+    std::string missing = "\"/nonexistent dir/orbmon.exe\" /MON";
+    EXPECT_FALSE(CreateProcessA(nullptr, missing.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                nullptr, &information));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    std::string helper = orbtest::HelperProcess::QuotedProgram() + " exit 0";
+    EXPECT_FALSE(CreateProcessA(nullptr, helper.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                "/nonexistent dir", nullptr, &information));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIRECTORY));
+}
+
+// The state letter of /proc/PID/stat ('Z' for a zombie), or 0 when the process is gone.
+char ProcessState(DWORD processId) {
+    std::ifstream stat("/proc/" + std::to_string(processId) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return 0;
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : 0;
+}
+
+TEST(Process, AnEndedChildIsReapedEvenWithItsHandlesClosed) {
+    std::string commandLine = orbtest::HelperProcess::QuotedProgram() + " exit 0";
+    PROCESS_INFORMATION information{};
+    ASSERT_TRUE(CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               nullptr, &information));
+    CloseHandle(information.hThread);
+    CloseHandle(information.hProcess);
+    char state = 'R';
+    for (int i = 0; i < 1000 && state != 0; ++i) {
+        Sleep(5);
+        state = ProcessState(information.dwProcessId);
+    }
+    EXPECT_EQ(state, 0) << "the ended child is left as a zombie";
+}
+
+TEST(Process, TheEnvironmentBlockAndDirectoryReachTheChild) {
+    orbtest::TempRoot root;
+    const std::string report = "report";
+    std::string commandLine = orbtest::HelperProcess::QuotedProgram() + " command-line " + report;
+    const char block[] = "ORB_TEST_ONLY=1\0PATH=/usr/bin:/bin\0";
+    PROCESS_INFORMATION information{};
+    ASSERT_TRUE(CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0,
+                               const_cast<char*>(block), root.path().c_str(), nullptr, &information));
+    EXPECT_EQ(WaitForSingleObject(information.hProcess, 10000), WAIT_OBJECT_0);
+    CloseHandle(information.hThread);
+    CloseHandle(information.hProcess);
+    // Written relative to the directory given; the exact text arrived although the block did not carry it.
+    const std::string written = orbtest::AwaitReport(root.path() + "/" + report);
+    EXPECT_EQ(written.substr(0, written.find('\0')), commandLine);
+}
+
+} // namespace
+} // namespace host
