@@ -43,8 +43,6 @@ inline constexpr DWORD SEC_COMMIT = 0x08000000;
 
 // Error codes of the kernel services beyond WinTypes.h.
 inline constexpr LONG ERROR_BAD_EXE_FORMAT = 193;
-inline constexpr LONG ERROR_FILENAME_EXCED_RANGE = 206;
-inline constexpr LONG ERROR_DIRECTORY = 267;
 inline constexpr LONG ERROR_INVALID_ADDRESS = 487;
 inline constexpr LONG ERROR_MAPPED_ALIGNMENT = 1132;
 

@@ -1,6 +1,7 @@
 #include "host/kernel/Process.h"
 
 #include "host/base/LastError.h"
+#include "host/base/Paths.h"
 #include "host/kernel/CommandLine.h"
 #include "host/kernel/ProcessWatcher.h"
 
@@ -60,10 +61,16 @@ std::string DirectoryOfThisProgram() {
     return self.substr(0, self.find_last_of('/'));
 }
 
-// The file to run for `name`, or empty when there is none.
+// The file to run for `name` (a Windows or native path, or a bare name), or empty when there is none.
 std::string FindProgram(const std::string& name) {
+    if (name.find_first_of("/\\:") != std::string::npos) {
+        for (const std::string& candidate : ProgramNames(name))
+            if (std::string path = ResolvePath(candidate); IsExecutableFile(path))
+                return path;
+        return {};
+    }
     std::vector<std::string> directories;
-    if (name.find('/') == std::string::npos) {
+    {
         directories.push_back(DirectoryOfThisProgram());
         directories.push_back(".");
         const char* path = std::getenv("PATH");
@@ -72,15 +79,11 @@ std::string FindProgram(const std::string& name) {
             directories.push_back(rest.substr(0, colon));
             rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
         }
-    } else {
-        directories.push_back("");
     }
     for (const std::string& directory : directories)
-        for (const std::string& candidate : ProgramNames(name)) {
-            const std::string path = directory.empty() ? candidate : directory + "/" + candidate;
-            if (IsExecutableFile(path))
+        for (const std::string& candidate : ProgramNames(name))
+            if (const std::string path = directory + "/" + candidate; IsExecutableFile(path))
                 return path;
-        }
     return {};
 }
 
@@ -178,9 +181,10 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIB
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
+    const std::string directory = currentDirectory != nullptr ? ResolvePath(currentDirectory) : std::string();
     struct stat directoryInfo {};
     if (currentDirectory != nullptr &&
-        (stat(currentDirectory, &directoryInfo) != 0 || !S_ISDIR(directoryInfo.st_mode))) {
+        (stat(directory.c_str(), &directoryInfo) != 0 || !S_ISDIR(directoryInfo.st_mode))) {
         SetLastError(ERROR_DIRECTORY);
         return FALSE;
     }
@@ -218,7 +222,7 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIB
         sigprocmask(SIG_SETMASK, &none, nullptr);
         signal(SIGPIPE, SIG_DFL);
         WriteDigits(pidDigits, static_cast<unsigned long>(getpid()));
-        if (currentDirectory == nullptr || chdir(currentDirectory) == 0)
+        if (currentDirectory == nullptr || chdir(directory.c_str()) == 0)
             execve(program.c_str(), argv.data(), envp.data());
         const int error = errno;
         [[maybe_unused]] ssize_t written = write(report[1], &error, sizeof error);

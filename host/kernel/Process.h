@@ -44,15 +44,17 @@ private:
 };
 
 // CreateProcessA: starts a program with an argument vector, never through a shell. The program is
-// `applicationName`, else the first token of `commandLine` (quoted or not); a name without a directory is
-// looked for beside this program, in the current directory, then along PATH; ".exe" is added when the name
-// lacks it and is not found, or dropped when only the name without it exists. The child's argv is the
+// `applicationName`, else the first token of `commandLine` (quoted or not): a path (Windows or native,
+// through ResolvePath) or a bare name looked for beside this program, in the current directory, then along
+// PATH; ".exe" is added when the name lacks it and is not found, or dropped when only the name without it
+// exists (programs here have no extension). The child's argv is the
 // command line split by the Windows rules; a program of this suite reads the exact text by GetCommandLineA
 // (kCommandLineVariable in CommandLine.h). `environment` is an ANSI block ("A=B\0C=D\0\0") or null for this
-// process's; `currentDirectory` null keeps ours. Both handles of `information` name the process (the second
-// stands for its primary thread). FALSE with ERROR_FILE_NOT_FOUND (no such program), ERROR_ACCESS_DENIED (not
-// executable), ERROR_DIRECTORY (bad directory), ERROR_BAD_EXE_FORMAT, or ERROR_INVALID_PARAMETER (no program,
-// or CREATE_SUSPENDED, which is not offered). Handle inheritance, security and STARTUPINFOA are ignored.
+// process's; `currentDirectory` (through ResolvePath) null keeps ours. Both handles of `information` name the
+// process (the second stands for its primary thread). FALSE with ERROR_FILE_NOT_FOUND (no such program),
+// ERROR_ACCESS_DENIED (not executable), ERROR_DIRECTORY (bad directory), ERROR_BAD_EXE_FORMAT, or
+// ERROR_INVALID_PARAMETER (no program, or CREATE_SUSPENDED, which is not offered). Handle inheritance,
+// security and STARTUPINFOA are ignored.
 BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
                     LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD creationFlags,
                     LPVOID environment, LPCSTR currentDirectory, LPSTARTUPINFOA startupInfo,

@@ -74,6 +74,28 @@ TEST(Process, ProgramIsTheApplicationNameOrTheFirstToken) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIRECTORY));
 }
 
+TEST(Process, AProgramOnTheVirtualDriveIsFoundByItsWindowsPath) {
+    orbtest::TempRoot root;
+    const std::string directory = root.path() + "/drive_c/Orb";
+    ASSERT_EQ(mkdir((root.path() + "/drive_c").c_str(), 0755) + mkdir(directory.c_str(), 0755), 0);
+    {
+        std::ifstream in(orbtest::HelperProcess::Program(), std::ios::binary);
+        std::ofstream out(directory + "/n_orbic1", std::ios::binary);
+        out << in.rdbuf();
+    }
+    ASSERT_EQ(chmod((directory + "/n_orbic1").c_str(), 0755), 0);
+    std::string commandLine = "C:\\ORB\\N_ORBIC1.EXE exit 4";
+    PROCESS_INFORMATION information{};
+    ASSERT_TRUE(CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, "C:\\",
+                               nullptr, &information));
+    EXPECT_EQ(WaitForSingleObject(information.hProcess, 10000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeProcess(information.hProcess, &code);
+    EXPECT_EQ(code, 4u);
+    CloseHandle(information.hThread);
+    CloseHandle(information.hProcess);
+}
+
 // The state letter of /proc/PID/stat ('Z' for a zombie), or 0 when the process is gone.
 char ProcessState(DWORD processId) {
     std::ifstream stat("/proc/" + std::to_string(processId) + "/stat");
