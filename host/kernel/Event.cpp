@@ -38,49 +38,28 @@ void Event::Pulse() {
 }
 
 HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCSTR name) {
-    if (name == nullptr || *name == '\0') {
-        SetLastError(ERROR_SUCCESS);
-        return InsertHandle(std::make_shared<Event>(manualReset != FALSE, initialState != FALSE));
-    }
-    std::string key;
-    DWORD error = 0;
-    if (!NormalizeObjectName(name, key, error)) {
-        SetLastError(error);
+    auto make = [&](const std::string&, bool& existed) {
+        existed = false;
+        return std::make_shared<Event>(manualReset != FALSE, initialState != FALSE);
+    };
+    bool existed = false;
+    std::string none;
+    auto event = name == nullptr || *name == '\0' ? make(none, existed)
+                                                  : FindOrMakeNamedObject<Event>(name, existed, make);
+    if (!event)
         return nullptr;
-    }
-    auto directory = LockObjectDirectory();
-    if (auto existing = FindNamedObject(key)) {
-        if (!std::dynamic_pointer_cast<Event>(existing)) {
-            SetLastError(ERROR_INVALID_HANDLE);
-            return nullptr;
-        }
-        SetLastError(ERROR_ALREADY_EXISTS);
-        return InsertHandle(existing);
-    }
-    auto event = std::make_shared<Event>(manualReset != FALSE, initialState != FALSE);
-    RememberNamedObject(key, event);
-    SetLastError(ERROR_SUCCESS);
-    return InsertHandle(event);
+    HANDLE handle = InsertHandle(event);
+    SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    return handle;
 }
 
 HANDLE OpenEventA(ACCESS_MASK, BOOL, LPCSTR name) {
-    std::string key;
-    DWORD error = 0;
-    if (name == nullptr || !NormalizeObjectName(name, key, error)) {
-        SetLastError(name == nullptr ? ERROR_INVALID_PARAMETER : error);
-        return nullptr;
-    }
-    auto directory = LockObjectDirectory();
-    auto existing = FindNamedObject(key);
-    if (!existing) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return nullptr;
-    }
-    if (!std::dynamic_pointer_cast<Event>(existing)) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
-    }
-    return InsertHandle(existing);
+    bool existed = false;
+    auto event = FindOrMakeNamedObject<Event>(name, existed, [](const std::string&, bool&) {
+        SetLastError(ERROR_FILE_NOT_FOUND); // events are named within the process only
+        return std::shared_ptr<Event>();
+    });
+    return event ? InsertHandle(event) : nullptr;
 }
 
 namespace {

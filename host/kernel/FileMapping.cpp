@@ -46,6 +46,22 @@ std::shared_ptr<FileMapping> MakeUnnamed(ULONGLONG size, DWORD protection) {
     return std::make_shared<FileMapping>(nullptr, fd, 0, size, protection);
 }
 
+// The named section `name` of this root, opened or (with `create`) created with `size` bytes.
+std::shared_ptr<FileMapping> NamedSection(LPCSTR name, bool create, ULONGLONG size, DWORD protection,
+                                          bool& existed) {
+    return FindOrMakeNamedObject<FileMapping>(
+        name, existed, [&](const std::string& key, bool& existedInFile) {
+            auto file = NamedObjectFile::OpenForCall(key, NamedObjectFile::Kind::Section, create, size,
+                                                     existedInFile);
+            if (!file)
+                return std::shared_ptr<FileMapping>();
+            const int fd = file->fd();
+            const ULONGLONG sectionSize = file->sectionSize();
+            return std::make_shared<FileMapping>(std::move(file), fd, NamedObjectFile::kDataOffset,
+                                                 sectionSize, protection);
+        });
+}
+
 } // namespace
 
 FileMapping::FileMapping(std::unique_ptr<NamedObjectFile> file, int fd, long long dataOffset, ULONGLONG size,
@@ -78,69 +94,21 @@ HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protection, 
         SetLastError(ERROR_SUCCESS);
         return InsertHandle(mapping);
     }
-    std::string key;
-    DWORD error = 0;
-    if (!NormalizeObjectName(name, key, error)) {
-        SetLastError(error);
+    bool existed = false;
+    auto mapping = NamedSection(name, true, size, protection, existed);
+    if (!mapping)
         return nullptr;
-    }
-    auto directory = LockObjectDirectory();
-    if (auto existing = FindNamedObject(key)) {
-        auto mapping = std::dynamic_pointer_cast<FileMapping>(existing);
-        if (!mapping) {
-            SetLastError(ERROR_INVALID_HANDLE);
-            return nullptr;
-        }
-        HANDLE handle = InsertHandle(mapping);
-        SetLastError(ERROR_ALREADY_EXISTS);
-        return handle;
-    }
-    bool created = false;
-    auto objectFile = NamedObjectFile::Open(key, NamedObjectFile::Kind::Section, true, size, created, error);
-    if (!objectFile) {
-        SetLastError(error);
-        return nullptr;
-    }
-    const int fd = objectFile->fd();
-    const ULONGLONG sectionSize = objectFile->sectionSize();
-    auto mapping = std::make_shared<FileMapping>(std::move(objectFile), fd, NamedObjectFile::kDataOffset,
-                                                 sectionSize, protection);
-    RememberNamedObject(key, mapping);
     HANDLE handle = InsertHandle(mapping);
-    SetLastError(created ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS);
+    SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return handle;
 }
 
 HANDLE OpenFileMappingA(DWORD desiredAccess, BOOL, LPCSTR name) {
-    std::string key;
-    DWORD error = 0;
-    if (name == nullptr || !NormalizeObjectName(name, key, error)) {
-        SetLastError(name == nullptr ? ERROR_INVALID_PARAMETER : error);
-        return nullptr;
-    }
-    auto directory = LockObjectDirectory();
-    if (auto existing = FindNamedObject(key)) {
-        auto mapping = std::dynamic_pointer_cast<FileMapping>(existing);
-        if (!mapping) {
-            SetLastError(ERROR_INVALID_HANDLE);
-            return nullptr;
-        }
-        return InsertHandle(mapping);
-    }
-    bool created = false;
-    auto objectFile = NamedObjectFile::Open(key, NamedObjectFile::Kind::Section, false, 0, created, error);
-    if (!objectFile) {
-        SetLastError(error);
-        return nullptr;
-    }
-    const int fd = objectFile->fd();
-    const ULONGLONG sectionSize = objectFile->sectionSize();
     // An opener's protection follows what it asks for; the creator's is not recorded across processes.
     const DWORD protection = (desiredAccess & FILE_MAP_WRITE) ? PAGE_READWRITE : PAGE_READONLY;
-    auto mapping = std::make_shared<FileMapping>(std::move(objectFile), fd, NamedObjectFile::kDataOffset,
-                                                 sectionSize, protection);
-    RememberNamedObject(key, mapping);
-    return InsertHandle(mapping);
+    bool existed = false;
+    auto mapping = NamedSection(name, false, 0, protection, existed);
+    return mapping ? InsertHandle(mapping) : nullptr;
 }
 
 LPVOID MapViewOfFile(HANDLE handle, DWORD desiredAccess, DWORD offsetHigh, DWORD offsetLow, SIZE_T bytes) {

@@ -113,38 +113,24 @@ void AbandonMutexesOf(DWORD threadId) {
             mutex->Abandon();
 }
 
+namespace {
+
+// The named mutex `name` of this root, opened or (with `create`) created.
+std::shared_ptr<Mutex> NamedMutex(LPCSTR name, bool create, bool& existed) {
+    return FindOrMakeNamedObject<Mutex>(name, existed, [create](const std::string& key, bool& existedInFile) {
+        auto file = NamedObjectFile::OpenForCall(key, NamedObjectFile::Kind::Mutex, create, 0, existedInFile);
+        return file ? std::make_shared<Mutex>(std::move(file)) : nullptr;
+    });
+}
+
+} // namespace
+
 HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCSTR name) {
-    std::shared_ptr<Mutex> mutex;
     bool existed = false;
-    if (name == nullptr || *name == '\0') {
-        mutex = std::make_shared<Mutex>();
-    } else {
-        std::string key;
-        DWORD error = 0;
-        if (!NormalizeObjectName(name, key, error)) {
-            SetLastError(error);
-            return nullptr;
-        }
-        auto directory = LockObjectDirectory();
-        if (auto existing = FindNamedObject(key)) {
-            mutex = std::dynamic_pointer_cast<Mutex>(existing);
-            if (!mutex) {
-                SetLastError(ERROR_INVALID_HANDLE);
-                return nullptr;
-            }
-            existed = true;
-        } else {
-            bool created = false;
-            auto file = NamedObjectFile::Open(key, NamedObjectFile::Kind::Mutex, true, 0, created, error);
-            if (!file) {
-                SetLastError(error);
-                return nullptr;
-            }
-            existed = !created;
-            mutex = std::make_shared<Mutex>(std::move(file));
-            RememberNamedObject(key, mutex);
-        }
-    }
+    auto mutex =
+        name == nullptr || *name == '\0' ? std::make_shared<Mutex>() : NamedMutex(name, true, existed);
+    if (!mutex)
+        return nullptr;
     if (initialOwner && !existed) {
         WatchCurrentThreadExit();
         auto lock = LockKernel();
@@ -156,30 +142,9 @@ HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCSTR name) {
 }
 
 HANDLE OpenMutexA(ACCESS_MASK, BOOL, LPCSTR name) {
-    std::string key;
-    DWORD error = 0;
-    if (name == nullptr || !NormalizeObjectName(name, key, error)) {
-        SetLastError(name == nullptr ? ERROR_INVALID_PARAMETER : error);
-        return nullptr;
-    }
-    auto directory = LockObjectDirectory();
-    if (auto existing = FindNamedObject(key)) {
-        auto mutex = std::dynamic_pointer_cast<Mutex>(existing);
-        if (!mutex) {
-            SetLastError(ERROR_INVALID_HANDLE);
-            return nullptr;
-        }
-        return InsertHandle(mutex);
-    }
-    bool created = false;
-    auto file = NamedObjectFile::Open(key, NamedObjectFile::Kind::Mutex, false, 0, created, error);
-    if (!file) {
-        SetLastError(error);
-        return nullptr;
-    }
-    auto mutex = std::make_shared<Mutex>(std::move(file));
-    RememberNamedObject(key, mutex);
-    return InsertHandle(mutex);
+    bool existed = false;
+    auto mutex = NamedMutex(name, false, existed);
+    return mutex ? InsertHandle(mutex) : nullptr;
 }
 
 BOOL ReleaseMutex(HANDLE handle) {

@@ -1,5 +1,6 @@
 #include "host/kernel/NamedObjectFile.h"
 
+#include "host/base/LastError.h"
 #include "host/base/Root.h"
 #include "host/kernel/ObjectName.h"
 
@@ -128,6 +129,17 @@ std::unique_ptr<NamedObjectFile> NamedObjectFile::Open(const std::string& key, K
         file->sectionSize_ = header.sectionSize;
         return file;
     }
+}
+
+std::unique_ptr<NamedObjectFile> NamedObjectFile::OpenForCall(const std::string& key, Kind kind, bool create,
+                                                              ULONGLONG sectionSize, bool& existed) {
+    bool created = false;
+    DWORD error = 0;
+    auto file = Open(key, kind, create, sectionSize, created, error);
+    if (!file)
+        SetLastError(error);
+    existed = !created;
+    return file;
 }
 
 NamedObjectFile::~NamedObjectFile() {

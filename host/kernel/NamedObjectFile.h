@@ -24,6 +24,10 @@ public:
     // ERROR_ACCESS_DENIED or ERROR_NOT_ENOUGH_MEMORY (the file system refused).
     static std::unique_ptr<NamedObjectFile> Open(const std::string& key, Kind kind, bool create,
                                                  ULONGLONG sectionSize, bool& created, DWORD& error);
+    // Open for the Create and Open calls: `existed` tells whether the object was there; the last error is set
+    // on failure.
+    static std::unique_ptr<NamedObjectFile> OpenForCall(const std::string& key, Kind kind, bool create,
+                                                        ULONGLONG sectionSize, bool& existed);
     ~NamedObjectFile();
     NamedObjectFile(const NamedObjectFile&) = delete;
     NamedObjectFile& operator=(const NamedObjectFile&) = delete;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "host/base/Handle.h"
+#include "host/base/LastError.h"
 
 #include <memory>
 #include <mutex>
@@ -27,5 +28,31 @@ std::shared_ptr<KernelObject> FindNamedObject(const std::string& key);
 
 // Under LockObjectDirectory: records the object under its name while it lives.
 void RememberNamedObject(const std::string& key, const std::shared_ptr<KernelObject>& object);
+
+// The named object `name` of kind T for a CreateX or OpenX call, under the directory lock: the live object
+// of this process by that name (`existed` true), else what `make(key, existed)` answers (null when it
+// failed, having set the last error). Null with the last error ERROR_INVALID_HANDLE when the name belongs to
+// another kind, or a NormalizeObjectName error (ERROR_INVALID_PARAMETER for no name).
+template <class T, class Make>
+std::shared_ptr<T> FindOrMakeNamedObject(LPCSTR name, bool& existed, Make make) {
+    std::string key;
+    DWORD error = ERROR_INVALID_PARAMETER;
+    if (name == nullptr || !NormalizeObjectName(name, key, error)) {
+        SetLastError(error);
+        return nullptr;
+    }
+    auto directory = LockObjectDirectory();
+    if (auto existing = FindNamedObject(key)) {
+        auto object = std::dynamic_pointer_cast<T>(existing);
+        if (!object)
+            SetLastError(ERROR_INVALID_HANDLE);
+        existed = true;
+        return object;
+    }
+    std::shared_ptr<T> object = make(key, existed);
+    if (object)
+        RememberNamedObject(key, object);
+    return object;
+}
 
 } // namespace host

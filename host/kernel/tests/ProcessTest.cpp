@@ -51,19 +51,25 @@ TEST(Process, OpenedByItsIdItCanBeWaitedFor) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
-TEST(Process, ProgramIsTheApplicationNameOrTheFirstToken) {
-    const std::string withExe = orbtest::HelperProcess::Program() + ".EXE";
-    std::string commandLine = "anything exit 5";
+// Starts a program, waits for it and answers its exit code (WAIT_FAILED when it could not start).
+DWORD RunToEnd(LPCSTR application, std::string commandLine, LPCSTR directory) {
     PROCESS_INFORMATION information{};
-    ASSERT_TRUE(CreateProcessA(withExe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               nullptr, nullptr, &information));
-    EXPECT_EQ(WaitForSingleObject(information.hProcess, 10000), WAIT_OBJECT_0);
-    DWORD code = 0;
+    if (!CreateProcessA(application, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, directory,
+                        nullptr, &information))
+        return WAIT_FAILED;
+    WaitForSingleObject(information.hProcess, 10000);
+    DWORD code = WAIT_FAILED;
     GetExitCodeProcess(information.hProcess, &code);
-    EXPECT_EQ(code, 5u);
     CloseHandle(information.hThread);
     CloseHandle(information.hProcess);
+    return code;
+}
 
+TEST(Process, ProgramIsTheApplicationNameOrTheFirstToken) {
+    const std::string withExe = orbtest::HelperProcess::Program() + ".EXE";
+    EXPECT_EQ(RunToEnd(withExe.c_str(), "anything exit 5", nullptr), 5u);
+
+    PROCESS_INFORMATION information{};
     std::string missing = "\"/nonexistent dir/orbmon.exe\" /MON";
     EXPECT_FALSE(CreateProcessA(nullptr, missing.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                 nullptr, &information));
@@ -84,16 +90,7 @@ TEST(Process, AProgramOnTheVirtualDriveIsFoundByItsWindowsPath) {
         out << in.rdbuf();
     }
     ASSERT_EQ(chmod((directory + "/n_orbic1").c_str(), 0755), 0);
-    std::string commandLine = "C:\\ORB\\N_ORBIC1.EXE exit 4";
-    PROCESS_INFORMATION information{};
-    ASSERT_TRUE(CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, "C:\\",
-                               nullptr, &information));
-    EXPECT_EQ(WaitForSingleObject(information.hProcess, 10000), WAIT_OBJECT_0);
-    DWORD code = 0;
-    GetExitCodeProcess(information.hProcess, &code);
-    EXPECT_EQ(code, 4u);
-    CloseHandle(information.hThread);
-    CloseHandle(information.hProcess);
+    EXPECT_EQ(RunToEnd(nullptr, "C:\\ORB\\N_ORBIC1.EXE exit 4", "C:\\"), 4u);
 }
 
 // The state letter of /proc/PID/stat ('Z' for a zombie), or 0 when the process is gone.
