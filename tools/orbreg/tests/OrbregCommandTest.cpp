@@ -1,0 +1,161 @@
+// The orbreg program itself: its commands, outputs and exit codes.
+#include "testing/TempRoot.h"
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Drain(int fd) {
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
+    close(fd);
+    return text;
+}
+
+// Runs orbreg with these arguments (no shell) and collects what it writes.
+Outcome Orbreg(std::vector<std::string> args) {
+    args.insert(args.begin(), ORBREG_PROGRAM);
+    std::vector<char*> argv;
+    for (auto& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    int out[2], err[2];
+    Outcome run;
+    if (pipe(out) != 0 || pipe(err) != 0)
+        return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, err[0]);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    close(err[1]);
+    if (spawned != 0) {
+        close(out[0]);
+        close(err[0]);
+        return run;
+    }
+    run.err = Drain(err[0]); // small outputs: one pipe after the other cannot block here
+    run.out = Drain(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+TEST(OrbregCommand, HelpGoesToStandardOutput) {
+    Outcome run = Orbreg({"--help"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.out.find("usage: orbreg"), std::string::npos);
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(OrbregCommand, FaultsAreReportedOnStandardErrorWithExitOne) {
+    orbtest::TempRoot root;
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{}, "orbreg: no command; see orbreg --help\n"},
+        {{"frobnicate"}, "orbreg: frobnicate: unknown command; see orbreg --help\n"},
+        {{"get"}, "orbreg: wrong arguments; see orbreg --help\n"},
+        {{"get", "HKLM\\Software\\Missing"}, "orbreg: HKEY_LOCAL_MACHINE\\Software\\Missing: not found\n"},
+        {{"get", "HKXX\\Software"}, "orbreg: HKXX\\Software: unknown root key\n"},
+        {{"set", "HKLM\\S", "n", "REG_DWORD", "twelve"},
+         "orbreg: REG_DWORD twelve: not a value of that type\n"},
+        {{"set", "HKLM\\S", "n", "REG_DWORD", "0x100000000"},
+         "orbreg: REG_DWORD 0x100000000: not a value of that type\n"},
+        {{"delete", "HKLM\\Nothing"}, "orbreg: HKEY_LOCAL_MACHINE\\Nothing: not found\n"},
+        {{"import", root.path() + "/none.reg"},
+         "orbreg: " + root.path() + "/none.reg: No such file or directory\n"},
+    };
+    for (const auto& c : cases) {
+        Outcome run = Orbreg(c.args);
+        EXPECT_EQ(run.exitCode, 1) << c.err;
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST(OrbregCommand, SetGetAndDeleteValues) {
+    orbtest::TempRoot root;
+    const struct {
+        const char* type;
+        const char* value;
+        const char* shown;
+    } cases[] = {
+        {"REG_SZ", "C:\\ORB3", "C:\\ORB3\n"},
+        {"expand_sz", "%WINDIR%", "%WINDIR%\n"},
+        {"REG_DWORD", "0x1f", "31\n"},
+        {"dword", "4294967295", "4294967295\n"},
+        {"REG_MULTI_SZ", "one\\0two", "one\ntwo\n"},
+        {"REG_BINARY", "01,ff,10", "01,ff,10\n"},
+        {"REG_NONE", "", "\n"},
+    };
+    for (const auto& c : cases) {
+        Outcome set = Orbreg({"set", "HKCU\\Software\\Orb", "v", c.type, c.value});
+        ASSERT_EQ(set.exitCode, 0) << c.type << ": " << set.err;
+        Outcome get = Orbreg({"get", "HKEY_CURRENT_USER\\software\\orb", "V"});
+        EXPECT_EQ(get.exitCode, 0) << c.type << ": " << get.err;
+        EXPECT_EQ(get.out, c.shown) << c.type;
+    }
+    ASSERT_EQ(Orbreg({"set", "HKCU\\Software\\Orb", "", "REG_SZ", "dflt"}).exitCode, 0);
+    Outcome all = Orbreg({"get", "HKCU\\Software\\Orb"});
+    EXPECT_EQ(all.out, "\"v\"=hex(0):\n@=\"dflt\"\n");
+    EXPECT_EQ(Orbreg({"delete", "HKCU\\Software\\Orb", "v"}).exitCode, 0);
+    EXPECT_EQ(Orbreg({"get", "HKCU\\Software\\Orb", "v"}).exitCode, 1);
+    ASSERT_EQ(Orbreg({"set", "HKCU\\Software\\Orb\\Deep\\Er", "x", "REG_SZ", "1"}).exitCode, 0);
+    EXPECT_EQ(Orbreg({"delete", "HKCU\\Software\\Orb"}).exitCode, 0);
+    EXPECT_EQ(Orbreg({"get", "HKCU\\Software\\Orb\\Deep\\Er", "x"}).exitCode, 1);
+    EXPECT_EQ(Orbreg({"get", "HKCU\\Software"}).exitCode, 0);
+}
+
+TEST(OrbregCommand, ImportedFileExportsAgain) {
+    orbtest::TempRoot root;
+    const std::string text = "REGEDIT4\n\n"
+                             "[HKEY_LOCAL_MACHINE\\Software\\Norva\\ORB3]\n"
+                             "\"log\"=dword:00000003\n"
+                             "\n"
+                             "[HKEY_LOCAL_MACHINE\\Software\\Norva\\ORB3\\Profile]\n"
+                             "\"NORVA Page\"=\"C:\\\\WINDOWS\\\\npage.ini\"\n"
+                             "\n";
+    const std::string file = root.path() + "/demo.reg";
+    std::ofstream(file, std::ios::binary) << text;
+    Outcome import = Orbreg({"import", file});
+    ASSERT_EQ(import.exitCode, 0) << import.err;
+    Outcome exported = Orbreg({"export", "HKLM\\Software\\Norva"});
+    EXPECT_EQ(exported.exitCode, 0);
+    EXPECT_EQ(exported.out, "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Norva]\n\n" + text.substr(10));
+    Outcome whole = Orbreg({"export"});
+    EXPECT_EQ(whole.exitCode, 0);
+    EXPECT_NE(whole.out.find("[HKEY_LOCAL_MACHINE\\Software\\Norva\\ORB3\\Profile]\n"), std::string::npos);
+    EXPECT_NE(whole.out.find("[HKEY_CURRENT_USER]\n"), std::string::npos);
+
+    std::ofstream(file, std::ios::binary) << "REGEDIT4\n[HKLM\\S]\n\"x\"=hex:0g\n";
+    Outcome bad = Orbreg({"import", file});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_EQ(bad.err, "orbreg: " + file + ": line 3: bad hex byte list\n");
+}
+
+} // namespace
