@@ -1,21 +1,11 @@
 #include "host/registry/KeyName.h"
 
+#include "host/base/CodePage.h"
 #include "host/registry/Registry.h"
-
-#include <cstdlib>
-#include <cstring>
 
 namespace host::registry {
 
 namespace {
-
-// FIXME: take this from the host's code page setting once it is shared.
-bool IsLeadByte(unsigned char byte) {
-    const char* cp = std::getenv("ORB_CODEPAGE");
-    if (cp == nullptr || std::strcmp(cp, "932") != 0)
-        return false;
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
 
 // Upper case of one byte of code page 1252, as Unicode upper-cases the character it stands for.
 unsigned char UpperWestern(unsigned char c) {
@@ -41,14 +31,12 @@ unsigned char UpperWestern(unsigned char c) {
 
 std::string FoldName(std::string_view name) {
     std::string folded(name);
-    const bool doubleByte = [] {
-        const char* cp = std::getenv("ORB_CODEPAGE");
-        return cp != nullptr && std::strcmp(cp, "932") == 0;
-    }();
+    const UINT codePage = GetACP();
+    const bool doubleByte = codePage == 932;
     for (size_t i = 0; i < folded.size(); ++i) {
         auto c = static_cast<unsigned char>(folded[i]);
         if (doubleByte) {
-            if (IsLeadByte(c)) {
+            if (IsDBCSLeadByteEx(codePage, c)) {
                 ++i; // the trail byte is part of the character, not a letter
                 continue;
             }
@@ -67,9 +55,10 @@ LONG SplitKeyPath(LPCSTR path, std::vector<std::string>& names) {
         return ERROR_SUCCESS;
     if (*path == '\\')
         return ERROR_BAD_PATHNAME;
+    const UINT codePage = GetACP();
     std::string current;
     for (const char* p = path; *p != '\0'; ++p) {
-        if (IsLeadByte(static_cast<unsigned char>(*p)) && p[1] != '\0') {
+        if (IsDBCSLeadByteEx(codePage, static_cast<BYTE>(*p)) && p[1] != '\0') {
             current += *p++;
             current += *p;
             continue;

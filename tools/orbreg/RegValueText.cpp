@@ -1,5 +1,6 @@
 #include "tools/orbreg/RegValueText.h"
 
+#include "host/base/CodePage.h"
 #include "host/registry/Registry.h"
 
 #include <strings.h>
@@ -16,17 +17,11 @@ using host::DWORD;
 
 constexpr size_t kWrapColumn = 77;
 
-bool IsDoubleByteCodePage() {
-    // FIXME: ask the host's code page setting once it is shared.
-    const char* cp = std::getenv("ORB_CODEPAGE");
-    return cp != nullptr && std::strcmp(cp, "932") == 0;
-}
-
 std::string Quote(std::string_view text) {
     std::string quoted = "\"";
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (IsLeadByte(static_cast<unsigned char>(c)) && i + 1 < text.size()) {
+        if (host::IsDBCSLeadByte(static_cast<host::BYTE>(c)) && i + 1 < text.size()) {
             quoted += c;
             quoted += text[++i];
             continue;
@@ -88,28 +83,25 @@ bool ParseHexList(std::string_view text, std::string& bytes, std::string& error)
     }
 }
 
-// UTF-16LE to the system code page. FIXME: use the host's converter once it is shared; until then ASCII
-// (and the Latin-1 letters in 1252) pass and every other character becomes '?'.
+// UTF-16LE bytes to the system code page (characters it lacks become '?').
 std::string NarrowWide(std::string_view wide) {
-    std::string narrow;
-    for (size_t i = 0; i + 1 < wide.size(); i += 2) {
-        const unsigned unit = static_cast<unsigned char>(wide[i]) | static_cast<unsigned char>(wide[i + 1])
-                                                                        << 8;
-        if (unit < 0x80 || (unit >= 0xA0 && unit < 0x100 && !IsDoubleByteCodePage()))
-            narrow += static_cast<char>(unit);
-        else if (unit >= 0xD800 && unit < 0xDC00)
-            continue; // the low half of the pair becomes the '?'
-        else
-            narrow += '?';
-    }
+    std::u16string units(wide.size() / 2, u'\0');
+    for (size_t i = 0; i < units.size(); ++i)
+        units[i] = static_cast<char16_t>(static_cast<unsigned char>(wide[2 * i]) |
+                                         static_cast<unsigned char>(wide[2 * i + 1]) << 8);
+    if (units.empty())
+        return {};
+    const int length = static_cast<int>(units.size());
+    const int size =
+        host::WideCharToMultiByte(host::CP_ACP, 0, units.data(), length, nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0)
+        host::WideCharToMultiByte(host::CP_ACP, 0, units.data(), length, narrow.data(), size, nullptr,
+                                  nullptr);
     return narrow;
 }
 
 } // namespace
-
-bool IsLeadByte(unsigned char byte) {
-    return IsDoubleByteCodePage() && ((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC));
-}
 
 std::string FormatValueName(std::string_view name) {
     return name.empty() ? "@" : Quote(name);
@@ -155,7 +147,7 @@ bool ParseQuoted(std::string_view text, size_t& pos, std::string& out) {
         return false;
     for (size_t i = pos + 1; i < text.size(); ++i) {
         const char c = text[i];
-        if (IsLeadByte(static_cast<unsigned char>(c)) && i + 1 < text.size()) {
+        if (host::IsDBCSLeadByte(static_cast<host::BYTE>(c)) && i + 1 < text.size()) {
             out += c;
             out += text[++i];
             continue;

@@ -26,7 +26,4 @@ bool ParseQuoted(std::string_view text, size_t& pos, std::string& out);
 bool ParseValueData(std::string_view text, bool wideStrings, host::DWORD& type, std::string& data,
                     std::string& error);
 
-// Whether byte starts a double-byte character in the system code page.
-bool IsLeadByte(unsigned char byte);
-
 } // namespace orbreg

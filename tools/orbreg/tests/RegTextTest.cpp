@@ -129,6 +129,10 @@ TEST(RegText, ImportReadsEveryFormOfTheFile) {
          "Windows Registry Editor Version 5.00\n[HKLM\\S\\K]\n"
          "\"m\"=hex(7):61,00,00,00,62,00,00,00,00,00\n",
          "S\\K", "m", B("7:a\0b\0\0")},
+        {"version 5 expand-sz in the code page",
+         "Windows Registry Editor Version 5.00\n[HKLM\\S\\K]\n"
+         "\"e\"=hex(2):e9,00,00,00\n",
+         "S\\K", "e", B("2:\xe9\0")},
         {"version 4 multi-sz is bytes", "REGEDIT4\n[HKLM\\S\\K]\n\"m\"=hex(7):61,00,62,00,00\n", "S\\K", "m",
          B("7:a\0b\0\0")},
         {"delete a key tree", "REGEDIT4\n[-HKEY_LOCAL_MACHINE\\S\\Old]\n", "S\\Old\\Deep", "v", "no key"},
@@ -137,6 +141,7 @@ TEST(RegText, ImportReadsEveryFormOfTheFile) {
          "S\\Keep", "v", B("1:1\0")},
         {"UTF-8 mark", "\xEF\xBB\xBFREGEDIT4\n[HKLM\\S\\K]\n\"a\"=\"x\"\n", "S\\K", "a", B("1:x\0")},
     };
+    setenv("ORB_CODEPAGE", "1252", 1);
     for (const auto& c : cases) {
         orbtest::TempRoot root;
         std::string error;
@@ -144,6 +149,7 @@ TEST(RegText, ImportReadsEveryFormOfTheFile) {
         EXPECT_TRUE(ImportRegText(c.text, error)) << c.label << ": " << error;
         EXPECT_EQ(Stored(c.path, c.name), c.expected) << c.label;
     }
+    unsetenv("ORB_CODEPAGE");
 }
 
 TEST(RegText, ImportNamesTheLineOfItsFault) {
