@@ -2,6 +2,7 @@
 
 #include "host/base/LastError.h"
 #include "host/kernel/ObjectName.h"
+#include "host/kernel/WaitBlock.h"
 
 namespace host {
 

@@ -4,6 +4,7 @@
 #include "host/kernel/KernelTypes.h"
 #include "host/kernel/Mutex.h"
 #include "host/kernel/Thread.h"
+#include "host/kernel/WaitBlock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -43,34 +44,6 @@ std::unique_lock<std::mutex> LockKernel() {
 
 void WakeWaiters() {
     TheKernel().changed.notify_all();
-}
-
-DWORD WaitBlock::TrySatisfy() {
-    if (!waitAll_) {
-        for (size_t i = 0; i < objects_.size(); ++i) {
-            Waitable::Take take = objects_[i]->TryTake(threadId_);
-            if (take == Waitable::Take::Taken)
-                return WAIT_OBJECT_0 + static_cast<DWORD>(i);
-            if (take == Waitable::Take::TakenAbandoned)
-                return WAIT_ABANDONED_0 + static_cast<DWORD>(i);
-        }
-        return WAIT_TIMEOUT;
-    }
-    // Wait for all: take each in turn; when one is not signalled, give back what was taken.
-    std::vector<Waitable::Take> taken;
-    DWORD firstAbandoned = WAIT_TIMEOUT;
-    for (size_t i = 0; i < objects_.size(); ++i) {
-        Waitable::Take take = objects_[i]->TryTake(threadId_);
-        if (take == Waitable::Take::NotSignalled) {
-            for (size_t j = taken.size(); j-- > 0;)
-                objects_[j]->Untake(threadId_, taken[j]);
-            return WAIT_TIMEOUT;
-        }
-        if (take == Waitable::Take::TakenAbandoned && firstAbandoned == WAIT_TIMEOUT)
-            firstAbandoned = WAIT_ABANDONED_0 + static_cast<DWORD>(i);
-        taken.push_back(take);
-    }
-    return firstAbandoned != WAIT_TIMEOUT ? firstAbandoned : WAIT_OBJECT_0;
 }
 
 DWORD WaitForWaitables(const std::vector<std::shared_ptr<Waitable>>& objects, bool waitAll,

@@ -8,9 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
+#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace host {
 namespace {
@@ -49,6 +54,21 @@ TEST(Process, OpenedByItsIdItCanBeWaitedFor) {
 
     EXPECT_EQ(OpenProcess(SYNCHRONIZE, FALSE, 0), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+TEST(Process, AProcessStartedOutsideTheHostCanBeOpenedAndWaitedFor) {
+    char program[] = "/bin/sleep";
+    char seconds[] = "30";
+    char* argv[] = {program, seconds, nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program, nullptr, nullptr, argv, environ), 0);
+    UniqueHandle opened(OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid)));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(WaitForSingleObject(opened.get(), 20), WAIT_TIMEOUT);
+    kill(pid, SIGKILL);
+    EXPECT_EQ(WaitForSingleObject(opened.get(), 5000), WAIT_OBJECT_0);
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid) << "the host must not reap a child it did not start";
 }
 
 // Starts a program, waits for it and answers its exit code (WAIT_FAILED when it could not start).
