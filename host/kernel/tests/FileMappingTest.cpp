@@ -9,6 +9,8 @@
 
 #include <csignal>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace host {
 namespace {
@@ -137,6 +139,22 @@ TEST(FileMapping, ASectionWhoseOnlyHolderWasKilledIsGone) {
     auto* zero = static_cast<char*>(MapViewOfFile(fresh.get(), FILE_MAP_READ, 0, 0, 0));
     EXPECT_TRUE(AllZero(zero, 4096));
     UnmapViewOfFile(zero);
+}
+
+TEST(FileMapping, OfManyProcessesCreatingAtOnceExactlyOneFindsItNew) {
+    orbtest::TempRoot root;
+    constexpr int kProcesses = 8;
+    std::vector<std::unique_ptr<orbtest::HelperProcess>> helpers;
+    for (int i = 0; i < kProcesses; ++i)
+        helpers.push_back(std::make_unique<orbtest::HelperProcess>(
+            "hold-section race 4096 x \"" + root.path() + "/held" + std::to_string(i) + "\""));
+    int created = 0;
+    for (int i = 0; i < kProcesses; ++i) {
+        const std::string report = orbtest::AwaitReport(root.path() + "/held" + std::to_string(i));
+        EXPECT_TRUE(report == "new" || report == "existed") << report;
+        created += report == "new";
+    }
+    EXPECT_EQ(created, 1);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 //                                        argv[1..], separated by NUL bytes
 //   spawn-plain REPORT                   start "command-line REPORT" by posix_spawn (not CreateProcessA),
 //                                        inheriting this environment, and wait for it
+//   increment MUTEX SECTION TIMES REPORT add 1 to the counter at the start of SECTION TIMES times, each
+//                                        under MUTEX, then report "done"
 //   exit CODE                            exit with CODE
 #include "host/base/LastError.h"
 #include "host/kernel/CommandLine.h"
@@ -73,6 +75,26 @@ int ReadSection(const char* name, const char* report) {
     return 0;
 }
 
+int Increment(const char* mutexName, const char* sectionName, const char* times, const char* report) {
+    host::HANDLE mutex = host::CreateMutexA(nullptr, host::FALSE, mutexName);
+    host::HANDLE section = host::CreateFileMappingA(host::INVALID_HANDLE_VALUE, nullptr, host::PAGE_READWRITE,
+                                                    0, 4096, sectionName);
+    if (mutex == nullptr || section == nullptr)
+        return 2;
+    auto* counter =
+        static_cast<volatile long*>(host::MapViewOfFile(section, host::FILE_MAP_ALL_ACCESS, 0, 0, 0));
+    for (int i = std::atoi(times); i > 0; --i) {
+        if (host::WaitForSingleObject(mutex, host::INFINITE) != host::WAIT_OBJECT_0)
+            return 2;
+        const long seen = *counter;
+        host::Sleep(0); // invite another process in, should the mutex fail to keep it out
+        *counter = seen + 1;
+        host::ReleaseMutex(mutex);
+    }
+    Report(report, "done");
+    return 0;
+}
+
 int CommandLine(int argc, char** argv) {
     std::string text = host::GetCommandLineA();
     text += '\0';
@@ -113,6 +135,8 @@ int main(int argc, char** argv) {
         return CommandLine(argc, argv);
     if (mode == "spawn-plain" && argc == 3)
         return SpawnPlain("/proc/self/exe", argv[2]);
+    if (mode == "increment" && argc == 6)
+        return Increment(argv[2], argv[3], argv[4], argv[5]);
     if (mode == "exit" && argc == 3)
         return std::atoi(argv[2]);
     std::fprintf(stderr, "orb_kernel_helper: unknown mode\n");

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace host {
 namespace {
@@ -167,6 +169,23 @@ TEST(NamedMutex, AWaiterInAnotherThreadGetsItWhenTheOwnerProcessDies) {
     waiter.join();
     EXPECT_EQ(result, WAIT_ABANDONED);
     EXPECT_EQ(owner.Join(), 9u);
+}
+
+TEST(NamedMutex, KeepsProcessesThatUpdateSharedMemoryApart) {
+    orbtest::TempRoot root;
+    UniqueHandle section(
+        CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, "counter"));
+    auto* counter = static_cast<volatile long*>(MapViewOfFile(section.get(), FILE_MAP_READ, 0, 0, 0));
+    constexpr int kProcesses = 6, kTimes = 300;
+    std::vector<std::unique_ptr<orbtest::HelperProcess>> helpers;
+    for (int i = 0; i < kProcesses; ++i)
+        helpers.push_back(std::make_unique<orbtest::HelperProcess>(
+            "increment guard counter " + std::to_string(kTimes) + " \"" + root.path() + "/done" +
+            std::to_string(i) + "\""));
+    for (auto& helper : helpers)
+        EXPECT_EQ(helper->Join(), 0u);
+    EXPECT_EQ(*counter, kProcesses * kTimes);
+    UnmapViewOfFile(const_cast<long*>(counter));
 }
 
 } // namespace
