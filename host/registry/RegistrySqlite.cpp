@@ -84,6 +84,8 @@ enum RegistrySqlite::Sql : int {
     kKeyRow,
     kSubKeyStats,
     kValueStats,
+    kBeginRead,
+    kEndRead,
     kSqlCount
 };
 
@@ -108,6 +110,8 @@ const char* const kSqlText[] = {
     "SELECT COUNT(*), IFNULL(MAX(LENGTH(name)), 0), IFNULL(MAX(LENGTH(class)), 0) FROM keys WHERE parent = "
     "?1",
     "SELECT COUNT(*), IFNULL(MAX(LENGTH(name)), 0), IFNULL(MAX(LENGTH(data)), 0) FROM vals WHERE key = ?1",
+    "BEGIN",
+    "COMMIT",
 };
 
 // Names and data are BLOBs: they are code page bytes, not UTF-8, and compare byte by byte.
@@ -281,7 +285,12 @@ template <class Body>
 LONG RegistrySqlite::Read(Body body) {
     std::lock_guard guard(lock_);
     for (int attempt = 0;; ++attempt) {
-        LONG result = body();
+        // One read transaction: the statements see one state of the store, and its locks are taken once.
+        LONG result = ResultOf(Statement(*this, kBeginRead).Step());
+        if (result == ERROR_SUCCESS) {
+            result = body();
+            Statement(*this, kEndRead).Step(); // a read ends without fail; nothing is left to undo
+        }
         if (result != kRetry)
             return result;
         if (attempt >= kMaxAttempts)
