@@ -1,0 +1,343 @@
+#include "host/window/DesktopServer.h"
+
+#include "host/window/Desktop.h"
+#include "host/window/DesktopProtocol.h"
+#include "host/window/Messages.h"
+#include "host/window/ThreadQueue.h"
+#include "host/window/WindowInternals.h"
+#include "host/window/WindowTable.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace host {
+
+using namespace desktop;
+
+// One accepted peer. The listener reads it; answers are written by whichever thread finished the request.
+class DesktopServer::Connection : public std::enable_shared_from_this<Connection> {
+public:
+    explicit Connection(int fd) : fd_(fd) {}
+    ~Connection() { close(fd_); }
+
+    int fd() const { return fd_; }
+    std::string input;
+    bool dropped = false;
+
+    // Writes a whole frame; a peer that does not read within 5 s is cut off.
+    void Write(const std::string& frame) {
+        std::lock_guard guard(writeMutex_);
+        std::size_t done = 0;
+        while (done < frame.size()) {
+            ssize_t n = send(fd_, frame.data() + done, frame.size() - done, MSG_NOSIGNAL);
+            if (n > 0) {
+                done += static_cast<std::size_t>(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno == EAGAIN) {
+                pollfd p{fd_, POLLOUT, 0};
+                if (poll(&p, 1, 5000) > 0)
+                    continue;
+            }
+            shutdown(fd_, SHUT_RDWR);
+            return;
+        }
+    }
+
+    void Answer(std::uint32_t sequence, const Reply& reply) {
+        std::string payload;
+        Encode(reply, payload);
+        Write(Frame(FrameKind::Reply, sequence, payload));
+    }
+
+private:
+    int fd_;
+    std::mutex writeMutex_;
+};
+
+namespace {
+
+using Connection = DesktopServer::Connection;
+
+std::shared_ptr<Window> LocalWindow(std::uint32_t hwnd) {
+    return WindowTable::Instance().Find(HwndFromValue(hwnd));
+}
+
+// Each handler answers false when the peer misbehaved; it is then disconnected.
+using Handler = bool (*)(const std::shared_ptr<Connection>&, std::uint32_t sequence,
+                         const std::string& payload);
+
+bool HandlePost(const std::shared_ptr<Connection>&, std::uint32_t, const std::string& payload) {
+    PostRequest request;
+    if (!Decode(payload, request))
+        return false;
+    if (CarriesPointer(request.message) || request.message == WM_TIMER)
+        return true; // dropped: its parameters would be taken for pointers here
+    auto window = LocalWindow(request.hwnd);
+    if (!window)
+        return true; // the window went meanwhile; posted messages to it are lost, as on Windows
+    DWORD error = 0;
+    window->queue->Post(MSG{window->handle,
+                            request.message,
+                            static_cast<WPARAM>(request.wParam),
+                            static_cast<LPARAM>(request.lParam),
+                            MessageTickCount(),
+                            {0, 0}},
+                        &error);
+    return true;
+}
+
+bool MarshalFits(const SendRequest& request) {
+    switch (request.marshal) {
+    case Marshal::CopyData:
+        return request.message == WM_COPYDATA;
+    case Marshal::SetText:
+        return request.message == WM_SETTEXT;
+    case Marshal::GetText:
+        return request.message == WM_GETTEXT && request.data.empty();
+    case Marshal::None:
+        return !CarriesPointer(request.message) && request.data.empty();
+    }
+    return false;
+}
+
+bool HandleSend(const std::shared_ptr<Connection>& connection, std::uint32_t sequence,
+                const std::string& payload) {
+    SendRequest request;
+    if (!Decode(payload, request))
+        return false;
+    if (!MarshalFits(request)) {
+        connection->Answer(sequence, {0, static_cast<std::uint32_t>(ERROR_MESSAGE_SYNC_ONLY), {}});
+        return true;
+    }
+    auto window = LocalWindow(request.hwnd);
+    if (!window) {
+        connection->Answer(sequence, {0, static_cast<std::uint32_t>(ERROR_INVALID_WINDOW_HANDLE), {}});
+        return true;
+    }
+    if ((request.flags & SMTO_ABORTIFHUNG) != 0 && window->queue->IsHung()) {
+        connection->Answer(sequence, {0, static_cast<std::uint32_t>(ERROR_TIMEOUT), {}});
+        return true;
+    }
+    auto message = std::make_shared<SentMessage>();
+    message->hwnd = window->handle;
+    message->message = request.message;
+    message->wParam = static_cast<WPARAM>(request.wParam);
+    message->lParam = static_cast<LPARAM>(request.lParam);
+    switch (request.marshal) {
+    case Marshal::CopyData:
+        message->block.assign(request.data.begin(), request.data.end());
+        message->copyData = {static_cast<ULONG_PTR>(request.dataId),
+                             static_cast<DWORD>(message->block.size()),
+                             message->block.empty() ? nullptr : message->block.data()};
+        message->lParam = reinterpret_cast<LPARAM>(&message->copyData);
+        break;
+    case Marshal::SetText:
+        message->text.assign(request.data.begin(), request.data.end());
+        message->text.push_back('\0');
+        message->lParam = reinterpret_cast<LPARAM>(message->text.data());
+        break;
+    case Marshal::GetText: {
+        // The receiver writes into room of the size the sender has, within the frame limit.
+        auto room = static_cast<std::size_t>(std::min<std::uint64_t>(request.wParam, MaxPayload));
+        message->wParam = room;
+        message->text.assign(std::max<std::size_t>(room, 1), '\0');
+        message->lParam = reinterpret_cast<LPARAM>(message->text.data());
+        break;
+    }
+    case Marshal::None:
+        break;
+    }
+    Marshal marshal = request.marshal;
+    message->onDone = [connection, sequence, marshal](SentMessage& done) {
+        Reply reply{done.result, done.error, {}};
+        if (marshal == Marshal::GetText && done.error == 0 && !done.text.empty()) {
+            std::size_t length = strnlen(done.text.data(), done.text.size());
+            reply.data.assign(done.text.data(), length);
+        }
+        connection->Answer(sequence, reply);
+    };
+    window->queue->Deliver(message);
+    return true;
+}
+
+bool HandleOperate(const std::shared_ptr<Connection>& connection, std::uint32_t sequence,
+                   const std::string& payload) {
+    OperateRequest request;
+    if (!Decode(payload, request))
+        return false;
+    auto window = LocalWindow(request.hwnd);
+    if (!window) {
+        connection->Answer(sequence, {0, static_cast<std::uint32_t>(ERROR_INVALID_WINDOW_HANDLE), {}});
+        return true;
+    }
+    HWND hwnd = window->handle;
+    auto operation = static_cast<WindowOperation>(request.operation);
+    OperationArguments arguments{request.a, request.b, request.c, request.d, request.e, request.f};
+    auto message = std::make_shared<SentMessage>();
+    message->hwnd = hwnd;
+    message->action = [hwnd, operation, arguments] { return PerformOperation(hwnd, operation, arguments); };
+    message->onDone = [connection, sequence](SentMessage& done) {
+        connection->Answer(sequence, {done.result, done.error, {}});
+    };
+    window->queue->Deliver(message);
+    return true;
+}
+
+void AnswerList(const std::shared_ptr<Connection>& connection, std::uint32_t sequence,
+                const WindowList& list) {
+    std::string payload;
+    Encode(list, payload);
+    connection->Write(Frame(FrameKind::WindowList, sequence, payload));
+}
+
+bool HandleDescribe(const std::shared_ptr<Connection>& connection, std::uint32_t sequence,
+                    const std::string& payload) {
+    DescribeRequest request;
+    if (!Decode(payload, request))
+        return false;
+    WindowList list;
+    WindowSummary summary;
+    if (DescribeLocalWindow(HwndFromValue(request.hwnd), &summary))
+        list.windows.push_back(summary);
+    AnswerList(connection, sequence, list);
+    return true;
+}
+
+bool HandleList(const std::shared_ptr<Connection>& connection, std::uint32_t sequence,
+                const std::string& payload) {
+    ListRequest request;
+    if (!Decode(payload, request))
+        return false;
+    AnswerList(connection, sequence, {LocalTopLevelWindows()});
+    return true;
+}
+
+// Answers are never sent to a listener.
+bool RefuseAnswer(const std::shared_ptr<Connection>&, std::uint32_t, const std::string&) {
+    return false;
+}
+
+Handler HandlerOf(FrameKind kind) {
+    switch (kind) {
+    case FrameKind::PostMessage:
+        return HandlePost;
+    case FrameKind::SendMessage:
+        return HandleSend;
+    case FrameKind::Operate:
+        return HandleOperate;
+    case FrameKind::DescribeWindow:
+        return HandleDescribe;
+    case FrameKind::ListWindows:
+        return HandleList;
+    case FrameKind::Reply:
+    case FrameKind::WindowList:
+    case FrameKind::None:
+        return RefuseAnswer;
+    }
+    return RefuseAnswer;
+}
+
+// Reads what the peer sent and handles every complete frame; false when the peer is to be dropped.
+bool Serve(const std::shared_ptr<Connection>& connection) {
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = recv(connection->fd(), buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n == 0)
+            return false;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN)
+                break;
+            return false;
+        }
+        connection->input.append(buffer, static_cast<std::size_t>(n));
+        if (static_cast<std::size_t>(n) < sizeof buffer)
+            break;
+    }
+    auto& input = connection->input;
+    std::size_t at = 0;
+    while (input.size() - at >= HeaderSize) {
+        Header header;
+        if (!ParseHeader(input.data() + at, header))
+            return false;
+        if (input.size() - at - HeaderSize < header.size)
+            break;
+        std::string payload = input.substr(at + HeaderSize, header.size);
+        at += HeaderSize + header.size;
+        if (!HandlerOf(header.kind)(connection, header.sequence, payload))
+            return false;
+    }
+    input.erase(0, at);
+    return true;
+}
+
+bool SameUser(int fd) {
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 && credentials.uid == geteuid();
+}
+
+} // namespace
+
+DesktopServer::DesktopServer(int listenFd)
+    : listenFd_(listenFd), stopFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), thread_([this] { Run(); }) {}
+
+DesktopServer::~DesktopServer() {
+    std::uint64_t one = 1;
+    [[maybe_unused]] auto written = write(stopFd_, &one, sizeof one);
+    if (thread_.joinable())
+        thread_.join();
+    close(stopFd_);
+    close(listenFd_);
+}
+
+void DesktopServer::Run() {
+    std::vector<std::shared_ptr<Connection>> connections;
+    std::vector<pollfd> fds;
+    for (;;) {
+        fds.assign({{stopFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}});
+        for (const auto& c : connections)
+            fds.push_back({c->fd(), POLLIN, 0});
+        if (poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (fds[0].revents != 0)
+            return;
+        for (std::size_t i = 2; i < fds.size(); ++i) {
+            if (fds[i].revents == 0)
+                continue;
+            auto& connection = connections[i - 2];
+            if (!Serve(connection)) {
+                shutdown(connection->fd(), SHUT_RDWR);
+                connection->dropped = true;
+            }
+        }
+        std::erase_if(connections, [](const std::shared_ptr<Connection>& c) { return c->dropped; });
+        if (fds[1].revents & POLLIN) {
+            int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd >= 0) {
+                if (SameUser(fd))
+                    connections.push_back(std::make_shared<Connection>(fd));
+                else
+                    close(fd);
+            }
+        }
+    }
+}
+
+} // namespace host

@@ -1,0 +1,160 @@
+#include "host/window/PeerLink.h"
+
+#include "host/window/ThreadQueue.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+namespace host {
+
+using namespace desktop;
+
+namespace {
+
+// A peer that has started a frame finishes it quickly; one that stalls in the middle is dropped.
+constexpr int FrameStallMs = 5000;
+
+} // namespace
+
+PeerLink::PeerLink(const std::string& socketPath) {
+    sockaddr_un address{};
+    if (socketPath.size() >= sizeof address.sun_path)
+        return;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return;
+    }
+    fd_ = fd;
+}
+
+PeerLink::~PeerLink() {
+    Close();
+}
+
+void PeerLink::Close() {
+    if (fd_ >= 0)
+        close(fd_);
+    fd_ = -1;
+}
+
+bool PeerLink::WriteAll(const std::string& frame) {
+    std::size_t done = 0;
+    while (done < frame.size()) {
+        ssize_t n = send(fd_, frame.data() + done, frame.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            Close();
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool PeerLink::ReadFrame(Header* header, std::string* payload) {
+    auto readExactly = [this](char* into, std::size_t size) {
+        std::size_t done = 0;
+        while (done < size) {
+            ssize_t n = recv(fd_, into + done, size - done, MSG_DONTWAIT);
+            if (n > 0) {
+                done += static_cast<std::size_t>(n);
+                continue;
+            }
+            if (n == 0)
+                return false;
+            if (errno == EINTR)
+                continue;
+            if (errno != EAGAIN)
+                return false;
+            pollfd p{fd_, POLLIN, 0};
+            if (poll(&p, 1, FrameStallMs) <= 0)
+                return false;
+        }
+        return true;
+    };
+    char bytes[HeaderSize];
+    if (!readExactly(bytes, HeaderSize) || !ParseHeader(bytes, *header))
+        return false;
+    payload->resize(header->size);
+    return header->size == 0 || readExactly(payload->data(), header->size);
+}
+
+bool PeerLink::Tell(FrameKind kind, const std::string& payload) {
+    if (fd_ < 0)
+        return false;
+    return WriteAll(Frame(kind, nextSequence_++, payload));
+}
+
+bool PeerLink::Ask(FrameKind kind, const std::string& payload, FrameKind answerKind, bool serve,
+                   int timeoutMs, std::string* answer, bool* timedOut) {
+    *timedOut = false;
+    if (fd_ < 0)
+        return false;
+    std::uint32_t sequence = nextSequence_++;
+    if (!WriteAll(Frame(kind, sequence, payload)))
+        return false;
+    pending_[sequence] = true;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto self = ThreadQueue::Current();
+    for (;;) {
+        if (auto it = early_.find(sequence); it != early_.end()) {
+            bool fits = it->second.first == answerKind;
+            *answer = std::move(it->second.second);
+            early_.erase(it);
+            pending_.erase(sequence);
+            return fits;
+        }
+        if (fd_ < 0)
+            return false;
+        if (serve)
+            self->ServeSentMessages();
+        int wait = -1;
+        if (timeoutMs >= 0) {
+            auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                pending_.erase(sequence); // its answer, should it come, is dropped
+                *timedOut = true;
+                return false;
+            }
+            wait = static_cast<int>(left.count());
+        }
+        bool readable = false;
+        if (serve) {
+            readable = self->Wait(wait, fd_);
+        } else {
+            pollfd p{fd_, POLLIN, 0};
+            readable = poll(&p, 1, wait) > 0;
+        }
+        if (!readable)
+            continue;
+        Header header;
+        std::string body;
+        if (!ReadFrame(&header, &body)) {
+            Close();
+            pending_.clear();
+            return false;
+        }
+        if (header.sequence == sequence) {
+            pending_.erase(sequence);
+            *answer = std::move(body);
+            return header.kind == answerKind;
+        }
+        if (pending_.count(header.sequence) != 0)
+            early_[header.sequence] = {header.kind, std::move(body)};
+    }
+}
+
+} // namespace host
