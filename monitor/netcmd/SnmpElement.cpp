@@ -44,17 +44,17 @@ const BYTE* SnmpElement::Contents() const {
 }
 
 const SnmpElement* SnmpElement::Child(std::size_t n) const {
-    return n < children_.size() ? children_[n].get() : nullptr;
+    return n < children_.size() ? &children_[n] : nullptr;
 }
 
 SnmpElement* SnmpElement::Child(std::size_t n) {
-    return n < children_.size() ? children_[n].get() : nullptr;
+    return n < children_.size() ? &children_[n] : nullptr;
 }
 
 std::unique_ptr<SnmpElement> SnmpElement::TakeChild(std::size_t n) {
     if (n >= children_.size())
         return nullptr;
-    std::unique_ptr<SnmpElement> child = std::move(children_[n]);
+    auto child = std::make_unique<SnmpElement>(std::move(children_[n]));
     children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(n));
     return child;
 }
@@ -76,19 +76,33 @@ int SnmpElement::Parse() {
     }
 }
 
+namespace {
+
+// Reads the length field at `bytes`. An invalid form leaves the length invalid (size 0, value 0) and
+// answers 0 like a valid one: it counts as no length bytes and a length of 0. A well-formed long length
+// whose bytes or value run past the encoding answers -1.
+int ReadLength(const BYTE* bytes, int available, BerLength& length) {
+    if (length.Decode(bytes, available) != 0)
+        return 0;
+    return BerLength::FormSize(bytes[0]) == 0 ? 0 : -1;
+}
+
+} // namespace
+
 int SnmpElement::ParseAt(int depth) {
     Clear();
     if (!bytes_ || size_ < 2)
         return 0;
     const BYTE* encoding = Encoding();
     tag_ = encoding[0];
-    int header = 1;
-    if (length_.Decode(encoding + 1, size_ - 1) != 0)
-        header += length_.Size();
-    else if (BerLength::FormSize(encoding[1]) != 0)
-        return -1; // a well-formed long length whose bytes or value run past the encoding
-    // Otherwise the length is of an invalid form: it counts as a header of one byte and a length of 0.
+    if (ReadLength(encoding + 1, size_ - 1, length_) != 0)
+        return -1;
+    return ParseBody(depth);
+}
 
+// With the tag and length read: the contents of a primitive element, the children of a constructed one.
+int SnmpElement::ParseBody(int depth) {
+    const int header = 1 + length_.Size();
     if (IsConstructedTag(tag_))
         return ParseChildren(header, depth);
     if (static_cast<long long>(header) + length_.Value() > size_)
@@ -103,24 +117,28 @@ int SnmpElement::ParseChildren(int header, int depth) {
     if (depth >= kMaxDepth)
         return -1;
     const BYTE* encoding = Encoding();
+    // Room for the message, the PDU and a binding without growing; a longer binding list grows.
+    children_.reserve(4);
     long long position = header;
     while (position < size_) {
         const int at = static_cast<int>(position);
         if (at + 1 >= size_)
             return -1; // a tag without a length byte
-        BerLength childLength;
-        if (childLength.Decode(encoding + at + 1, size_ - at - 1) == 0 &&
-            BerLength::FormSize(encoding[at + 1]) != 0)
+        BerLength length;
+        if (ReadLength(encoding + at + 1, size_ - at - 1, length) != 0)
             return -1;
-        const long long total = 1LL + childLength.Size() + childLength.Value();
+        const long long total = 1LL + length.Size() + length.Value();
         if (position + total > size_)
             return -1;
-        auto child =
-            std::unique_ptr<SnmpElement>(new SnmpElement(bytes_, offset_ + at, static_cast<int>(total)));
-        const int result = child->ParseAt(depth + 1);
-        children_.push_back(std::move(child));
-        if (result == -1)
-            return -1;
+        SnmpElement& child =
+            children_.emplace_back(SnmpElement(bytes_, offset_ + at, static_cast<int>(total)));
+        // A child of one byte (an invalid length form) is too short to parse and stays empty.
+        if (total >= 2) {
+            child.tag_ = encoding[at];
+            child.length_ = length;
+            if (child.ParseBody(depth + 1) == -1)
+                return -1;
+        }
         position += total;
     }
     return size_;

@@ -23,6 +23,8 @@ public:
     SnmpElement() = default;
     SnmpElement(const SnmpElement&) = delete;
     SnmpElement& operator=(const SnmpElement&) = delete;
+    SnmpElement(SnmpElement&&) noexcept = default;
+    SnmpElement& operator=(SnmpElement&&) noexcept = default;
 
     // Copies `size` bytes as this element's complete encoding and drops an earlier parse.
     // Returns 1, or 0 when data is null with a nonzero size, the size is negative or memory is short.
@@ -59,6 +61,7 @@ private:
     SnmpElement(SnmpBytes bytes, int offset, int size);
     void Clear();
     int ParseAt(int depth);
+    int ParseBody(int depth);
     int ParseChildren(int header, int depth);
 
     SnmpBytes bytes_;
@@ -68,5 +71,6 @@ private:
     BerLength length_;
     int contentsOffset_ = 0;
     int contentsSize_ = 0;
-    std::vector<std::unique_ptr<SnmpElement>> children_;
+    // Held by value: a message of a dozen elements costs one allocation per constructed element.
+    std::vector<SnmpElement> children_;
 };
