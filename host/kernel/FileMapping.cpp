@@ -51,8 +51,8 @@ std::shared_ptr<FileMapping> NamedSection(LPCSTR name, bool create, ULONGLONG si
                                           bool& existed) {
     return FindOrMakeNamedObject<FileMapping>(
         name, existed, [&](const std::string& key, bool& existedInFile) {
-            auto file = NamedObjectFile::OpenForCall(key, NamedObjectFile::Kind::Section, create, size,
-                                                     existedInFile);
+            auto file = NamedObjectFile::OpenForCall(key, NamedObjectFile::Kind::Section, create,
+                                                     {.sectionSize = size}, existedInFile);
             if (!file)
                 return std::shared_ptr<FileMapping>();
             const int fd = file->fd();

@@ -49,8 +49,8 @@ Waitable::Take Mutex::TryTake(DWORD threadId) {
     if (file_) {
         if (!file_->TryLockOwnership())
             return Take::NotSignalled;
-        wasAbandoned = file_->OwnedFlag();
-        file_->SetOwnedFlag(true);
+        wasAbandoned = file_->State() != 0;
+        file_->SetState(1);
     }
     abandoned_ = false;
     owner_ = threadId;
@@ -66,7 +66,7 @@ void Mutex::Untake(DWORD threadId, Take how) {
     ForgetOwnership(threadId, this);
     const bool abandoned = how == Take::TakenAbandoned;
     if (file_) {
-        file_->SetOwnedFlag(abandoned);
+        file_->SetState(abandoned ? 1 : 0);
         file_->UnlockOwnership();
     } else {
         abandoned_ = abandoned;
@@ -81,7 +81,7 @@ bool Mutex::Release(DWORD threadId) {
     owner_ = 0;
     ForgetOwnership(threadId, this);
     if (file_) {
-        file_->SetOwnedFlag(false);
+        file_->SetState(0);
         file_->UnlockOwnership();
     }
     WakeWaiters();
@@ -92,7 +92,7 @@ void Mutex::Abandon() {
     owner_ = 0;
     recursion_ = 0;
     if (file_)
-        file_->UnlockOwnership(); // the owned flag stays set: abandoned
+        file_->UnlockOwnership(); // the state word stays 1: abandoned
     else
         abandoned_ = true;
     WakeWaiters();
@@ -118,7 +118,8 @@ namespace {
 // The named mutex `name` of this root, opened or (with `create`) created.
 std::shared_ptr<Mutex> NamedMutex(LPCSTR name, bool create, bool& existed) {
     return FindOrMakeNamedObject<Mutex>(name, existed, [create](const std::string& key, bool& existedInFile) {
-        auto file = NamedObjectFile::OpenForCall(key, NamedObjectFile::Kind::Mutex, create, 0, existedInFile);
+        auto file =
+            NamedObjectFile::OpenForCall(key, NamedObjectFile::Kind::Mutex, create, {}, existedInFile);
         return file ? std::make_shared<Mutex>(std::move(file)) : nullptr;
     });
 }

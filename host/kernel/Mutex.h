@@ -26,7 +26,7 @@ public:
 
 private:
     // Named mutexes. When the last handle goes while a thread owns the mutex, closing the file drops the
-    // ownership lock but leaves the owned flag set: other processes find the mutex abandoned.
+    // ownership lock but leaves the state word 1: other processes find the mutex abandoned.
     std::unique_ptr<NamedObjectFile> file_;
     DWORD owner_ = 0;        // under KernelLock; 0 when free
     DWORD recursion_ = 0;    // under KernelLock

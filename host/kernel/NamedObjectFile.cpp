@@ -18,13 +18,15 @@ namespace {
 constexpr off_t kGateByte = 0;
 constexpr off_t kPresenceByte = 1;
 constexpr off_t kOwnershipByte = 2;
+constexpr off_t kStateByte = 3;
 
 // The file's header; the full name lets two long names that share a shortened file name tell each other
 // apart.
 struct Header {
     char magic[8];
     DWORD kind;
-    DWORD owned;
+    DWORD state;
+    DWORD flags;
     ULONGLONG sectionSize;
     DWORD nameLength;
     char name[MAX_PATH + 1];
@@ -76,7 +78,7 @@ bool ReadHeader(int fd, Header& header) {
 } // namespace
 
 std::unique_ptr<NamedObjectFile> NamedObjectFile::Open(const std::string& key, Kind kind, bool create,
-                                                       ULONGLONG sectionSize, bool& created, DWORD& error) {
+                                                       const Setup& setup, bool& created, DWORD& error) {
     created = false;
     const std::string path = RootSubdirectory("run") + "/" + ObjectFileName(key);
     for (;;) {
@@ -105,11 +107,13 @@ std::unique_ptr<NamedObjectFile> NamedObjectFile::Open(const std::string& key, K
         if (alone) {
             std::memcpy(header.magic, kMagic, sizeof kMagic);
             header.kind = static_cast<DWORD>(kind);
-            header.sectionSize = kind == Kind::Section ? sectionSize : 0;
+            header.state = setup.state;
+            header.flags = setup.flags;
+            header.sectionSize = kind == Kind::Section ? setup.sectionSize : 0;
             header.nameLength = static_cast<DWORD>(key.size());
             std::memcpy(header.name, key.data(), key.size());
             const off_t length =
-                kind == Kind::Section ? kDataOffset + static_cast<off_t>(sectionSize) : kDataOffset;
+                kind == Kind::Section ? kDataOffset + static_cast<off_t>(setup.sectionSize) : kDataOffset;
             if (ftruncate(fd, 0) != 0 || pwrite(fd, &header, sizeof header, 0) != sizeof header ||
                 ftruncate(fd, length) != 0) {
                 error = ErrorFromErrno(errno);
@@ -127,15 +131,16 @@ std::unique_ptr<NamedObjectFile> NamedObjectFile::Open(const std::string& key, K
         SetLock(fd, F_RDLCK, kPresenceByte, true); // converts our write lock or joins the other users
         SetLock(fd, F_UNLCK, kGateByte, false);
         file->sectionSize_ = header.sectionSize;
+        file->flags_ = header.flags;
         return file;
     }
 }
 
 std::unique_ptr<NamedObjectFile> NamedObjectFile::OpenForCall(const std::string& key, Kind kind, bool create,
-                                                              ULONGLONG sectionSize, bool& existed) {
+                                                              const Setup& setup, bool& existed) {
     bool created = false;
     DWORD error = 0;
-    auto file = Open(key, kind, create, sectionSize, created, error);
+    auto file = Open(key, kind, create, setup, created, error);
     if (!file)
         SetLastError(error);
     existed = !created;
@@ -160,14 +165,21 @@ void NamedObjectFile::UnlockOwnership() {
     SetLock(fd_, F_UNLCK, kOwnershipByte, false);
 }
 
-bool NamedObjectFile::OwnedFlag() const {
-    DWORD owned = 0;
-    return pread(fd_, &owned, sizeof owned, offsetof(Header, owned)) == sizeof owned && owned != 0;
+DWORD NamedObjectFile::State() const {
+    DWORD state = 0;
+    return pread(fd_, &state, sizeof state, offsetof(Header, state)) == sizeof state ? state : 0;
 }
 
-void NamedObjectFile::SetOwnedFlag(bool owned) {
-    DWORD value = owned ? 1 : 0;
-    [[maybe_unused]] ssize_t written = pwrite(fd_, &value, sizeof value, offsetof(Header, owned));
+void NamedObjectFile::SetState(DWORD state) {
+    [[maybe_unused]] ssize_t written = pwrite(fd_, &state, sizeof state, offsetof(Header, state));
+}
+
+void NamedObjectFile::LockState() {
+    SetLock(fd_, F_WRLCK, kStateByte, true);
+}
+
+void NamedObjectFile::UnlockState() {
+    SetLock(fd_, F_UNLCK, kStateByte, false);
 }
 
 } // namespace host

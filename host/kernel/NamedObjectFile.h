@@ -16,35 +16,48 @@ namespace host {
 // process dies, and the file is never inherited by child processes.
 class NamedObjectFile {
 public:
-    enum class Kind : DWORD { Mutex = 1, Section = 2 };
+    enum class Kind : DWORD { Mutex = 1, Section = 2, Event = 3 };
+
+    // What a new object starts with: a section's size in zero bytes, the state word and the flags word.
+    struct Setup {
+        ULONGLONG sectionSize = 0;
+        DWORD state = 0;
+        DWORD flags = 0;
+    };
 
     // Opens the object `key` (a normalised name) of `kind`. With `create`, a missing or stale object is made
-    // anew (a section with `sectionSize` zero bytes) and `created` is true. Null on failure with `error`:
+    // anew from `setup` and `created` is true. Null on failure with `error`:
     // ERROR_FILE_NOT_FOUND (none to open), ERROR_INVALID_HANDLE (the name belongs to another kind),
     // ERROR_ACCESS_DENIED or ERROR_NOT_ENOUGH_MEMORY (the file system refused).
     static std::unique_ptr<NamedObjectFile> Open(const std::string& key, Kind kind, bool create,
-                                                 ULONGLONG sectionSize, bool& created, DWORD& error);
+                                                 const Setup& setup, bool& created, DWORD& error);
     // Open for the Create and Open calls: `existed` tells whether the object was there; the last error is set
     // on failure.
     static std::unique_ptr<NamedObjectFile> OpenForCall(const std::string& key, Kind kind, bool create,
-                                                        ULONGLONG sectionSize, bool& existed);
+                                                        const Setup& setup, bool& existed);
     ~NamedObjectFile();
     NamedObjectFile(const NamedObjectFile&) = delete;
     NamedObjectFile& operator=(const NamedObjectFile&) = delete;
 
     int fd() const { return fd_; }
-    // A section's size, fixed by its creator.
+    // A section's size and an object's flags (an event's manual reset), fixed by its creator.
     ULONGLONG sectionSize() const { return sectionSize_; }
+    DWORD flags() const { return flags_; }
     // Where a section's bytes begin in the file (page aligned).
     static constexpr long long kDataOffset = 4096;
 
+    // The state word in the file: a mutex's owned flag, an event's signalled flag.
+    DWORD State() const;
+    void SetState(DWORD state);
+    // An event's state changes under the state byte, held for writing while its word is read and written.
+    void LockState();
+    void UnlockState();
+
     // A mutex's ownership across processes: the owning process holds the ownership byte for writing, and
-    // the owned flag in the file stays set while it owns; a flag found set by the next taker means that the
-    // owner died holding the mutex.
+    // the state word stays 1 while it owns; a 1 found by the next taker means that the owner died holding
+    // the mutex.
     bool TryLockOwnership();
     void UnlockOwnership();
-    bool OwnedFlag() const;
-    void SetOwnedFlag(bool owned);
 
 private:
     NamedObjectFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
@@ -52,6 +65,7 @@ private:
     int fd_;
     std::string path_;
     ULONGLONG sectionSize_ = 0;
+    DWORD flags_ = 0;
 };
 
 } // namespace host

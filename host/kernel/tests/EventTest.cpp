@@ -1,9 +1,11 @@
 #include "host/kernel/Event.h"
 
+#include "HelperProcess.h"
 #include "host/base/LastError.h"
 #include "host/kernel/Mutex.h"
 #include "host/kernel/Thread.h"
 #include "host/kernel/Wait.h"
+#include "testing/TempRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -133,7 +135,8 @@ TEST(Event, PulseReleasesTheCurrentWaitersAndLeavesItReset) {
     EXPECT_EQ(WaitForSingleObject(automatic.get(), 0), WAIT_TIMEOUT);
 }
 
-TEST(Event, NamesAreSharedWithinTheProcess) {
+TEST(Event, ANameGivesTheSameEventAndOpenFindsIt) {
+    orbtest::TempRoot root;
     UniqueHandle first(CreateEventA(nullptr, TRUE, FALSE, "orb event"));
     ASSERT_TRUE(first);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
@@ -147,6 +150,25 @@ TEST(Event, NamesAreSharedWithinTheProcess) {
 
     EXPECT_EQ(OpenEventA(EVENT_ALL_ACCESS, FALSE, "no such event"), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST(Event, ANamedEventIsSetFromAnotherProcess) {
+    orbtest::TempRoot root;
+    UniqueHandle event(CreateEventA(nullptr, FALSE, FALSE, "orb wake"));
+    ASSERT_TRUE(event);
+    orbtest::HelperProcess setter("set-event \"orb wake\"");
+    ASSERT_TRUE(setter.started());
+    HANDLE both[] = {event.get(), setter.handle()};
+    EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(event.get(), 0), WAIT_TIMEOUT) << "the auto-reset event was taken";
+    EXPECT_EQ(setter.Join(), 0u);
+
+    // Another kind of object of the same name, even in another process, is refused.
+    UniqueHandle mutex(CreateMutexA(nullptr, FALSE, "orb mutex"));
+    EXPECT_EQ(CreateEventA(nullptr, FALSE, FALSE, "orb mutex"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    orbtest::HelperProcess wrongKind("set-event \"orb mutex\"");
+    EXPECT_EQ(wrongKind.Join(), 2u);
 }
 
 } // namespace

@@ -11,9 +11,11 @@
 //                                        inheriting this environment, and wait for it
 //   increment MUTEX SECTION TIMES REPORT add 1 to the counter at the start of SECTION TIMES times, each
 //                                        under MUTEX, then report "done"
+//   set-event NAME                       open event NAME and set it
 //   exit CODE                            exit with CODE
 #include "host/base/LastError.h"
 #include "host/kernel/CommandLine.h"
+#include "host/kernel/Event.h"
 #include "host/kernel/FileMapping.h"
 #include "host/kernel/Mutex.h"
 #include "host/kernel/Wait.h"
@@ -95,6 +97,11 @@ int Increment(const char* mutexName, const char* sectionName, const char* times,
     return 0;
 }
 
+int SetNamedEvent(const char* name) {
+    host::HANDLE event = host::OpenEventA(host::EVENT_MODIFY_STATE, host::FALSE, name);
+    return event != nullptr && host::SetEvent(event) ? 0 : 2;
+}
+
 int CommandLine(int argc, char** argv) {
     std::string text = host::GetCommandLineA();
     text += '\0';
@@ -137,6 +144,8 @@ int main(int argc, char** argv) {
         return SpawnPlain("/proc/self/exe", argv[2]);
     if (mode == "increment" && argc == 6)
         return Increment(argv[2], argv[3], argv[4], argv[5]);
+    if (mode == "set-event" && argc == 3)
+        return SetNamedEvent(argv[2]);
     if (mode == "exit" && argc == 3)
         return std::atoi(argv[2]);
     std::fprintf(stderr, "orb_kernel_helper: unknown mode\n");
