@@ -131,6 +131,13 @@ LONG Resolve(HKEY hKey, Target& target) {
     return ERROR_SUCCESS;
 }
 
+// Resolve, for an operation that needs right on the key.
+LONG ResolveFor(HKEY hKey, REGSAM right, Target& target) {
+    if (LONG result = Resolve(hKey, target); result != ERROR_SUCCESS)
+        return result;
+    return (target.access & right) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
 // The rights a request stands for, with the generic rights and MAXIMUM_ALLOWED spelled out.
 REGSAM MapAccess(REGSAM desired, const RegistrySqlite& store) {
     REGSAM access =
@@ -144,6 +151,27 @@ REGSAM MapAccess(REGSAM desired, const RegistrySqlite& store) {
     if (desired & MAXIMUM_ALLOWED)
         access |= store.IsReadOnly() ? KEY_READ : KEY_ALL_ACCESS;
     return access & ~(KEY_WOW64_32KEY | KEY_WOW64_64KEY);
+}
+
+// What opening and creating share: the parent, the names of the path and the rights asked for, checked.
+struct OpenRequest {
+    Target parent;
+    std::vector<std::string> path;
+    REGSAM access = 0;
+};
+
+LONG PrepareOpen(HKEY hKey, LPCSTR lpSubKey, REGSAM samDesired, PHKEY phkResult, OpenRequest& request) {
+    if (phkResult == nullptr)
+        return ERROR_INVALID_PARAMETER;
+    *phkResult = nullptr;
+    if (LONG result = Resolve(hKey, request.parent); result != ERROR_SUCCESS)
+        return result;
+    if (LONG result = registry::SplitKeyPath(lpSubKey, request.path); result != ERROR_SUCCESS)
+        return result;
+    request.access = MapAccess(samDesired, *request.parent.store);
+    if (request.parent.store->IsReadOnly() && (request.access & kWriteRights))
+        return ERROR_ACCESS_DENIED;
+    return ERROR_SUCCESS;
 }
 
 HKEY InsertKey(const Target& target, KeyId key, REGSAM access) {
@@ -198,35 +226,26 @@ std::string_view ValueName(LPCSTR name) {
 LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD /*Reserved*/, LPSTR lpClass, DWORD /*dwOptions*/,
                      REGSAM samDesired, const LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/, PHKEY phkResult,
                      LPDWORD lpdwDisposition) {
-    if (phkResult == nullptr)
-        return ERROR_INVALID_PARAMETER;
-    *phkResult = nullptr;
-    Target parent;
-    if (LONG result = Resolve(hKey, parent); result != ERROR_SUCCESS)
+    OpenRequest request;
+    if (LONG result = PrepareOpen(hKey, lpSubKey, samDesired, phkResult, request); result != ERROR_SUCCESS)
         return result;
-    std::vector<std::string> path;
-    if (LONG result = registry::SplitKeyPath(lpSubKey, path); result != ERROR_SUCCESS)
-        return result;
-    const REGSAM access = MapAccess(samDesired, *parent.store);
-    if (parent.store->IsReadOnly() && (access & kWriteRights))
-        return ERROR_ACCESS_DENIED;
-
+    const Target& parent = request.parent;
     KeyId key = 0;
     bool created = false;
     if (parent.store->IsReadOnly() || !(parent.access & KEY_CREATE_SUB_KEY)) {
         // Without the right to create, an existing key still opens, as on Windows.
-        LONG result = parent.store->OpenPath(parent.key, path, key);
+        LONG result = parent.store->OpenPath(parent.key, request.path, key);
         if (result == ERROR_FILE_NOT_FOUND)
             return ERROR_ACCESS_DENIED;
         if (result != ERROR_SUCCESS)
             return result;
     } else {
         const std::string_view keyClass = lpClass == nullptr ? std::string_view() : std::string_view(lpClass);
-        if (LONG result = parent.store->CreatePath(parent.key, path, keyClass, key, created);
+        if (LONG result = parent.store->CreatePath(parent.key, request.path, keyClass, key, created);
             result != ERROR_SUCCESS)
             return result;
     }
-    *phkResult = InsertKey(parent, key, access);
+    *phkResult = InsertKey(parent, key, request.access);
     if (lpdwDisposition != nullptr)
         *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     return ERROR_SUCCESS;
@@ -238,22 +257,14 @@ LONG RegCreateKeyA(HKEY hKey, LPCSTR lpSubKey, PHKEY phkResult) {
 }
 
 LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD /*ulOptions*/, REGSAM samDesired, PHKEY phkResult) {
-    if (phkResult == nullptr)
-        return ERROR_INVALID_PARAMETER;
-    *phkResult = nullptr;
-    Target parent;
-    if (LONG result = Resolve(hKey, parent); result != ERROR_SUCCESS)
+    OpenRequest request;
+    if (LONG result = PrepareOpen(hKey, lpSubKey, samDesired, phkResult, request); result != ERROR_SUCCESS)
         return result;
-    std::vector<std::string> path;
-    if (LONG result = registry::SplitKeyPath(lpSubKey, path); result != ERROR_SUCCESS)
-        return result;
-    const REGSAM access = MapAccess(samDesired, *parent.store);
-    if (parent.store->IsReadOnly() && (access & kWriteRights))
-        return ERROR_ACCESS_DENIED;
     KeyId key = 0;
-    if (LONG result = parent.store->OpenPath(parent.key, path, key); result != ERROR_SUCCESS)
+    if (LONG result = request.parent.store->OpenPath(request.parent.key, request.path, key);
+        result != ERROR_SUCCESS)
         return result;
-    *phkResult = InsertKey(parent, key, access);
+    *phkResult = InsertKey(request.parent, key, request.access);
     return ERROR_SUCCESS;
 }
 
@@ -275,10 +286,8 @@ LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD /*lpReserved*/, LPD
     if (lpData != nullptr && lpcbData == nullptr)
         return ERROR_INVALID_PARAMETER;
     Target target;
-    if (LONG result = Resolve(hKey, target); result != ERROR_SUCCESS)
+    if (LONG result = ResolveFor(hKey, KEY_QUERY_VALUE, target); result != ERROR_SUCCESS)
         return result;
-    if (!(target.access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
     registry::ValueRecord value;
     if (LONG result = target.store->QueryValue(target.key, ValueName(lpValueName), value);
         result != ERROR_SUCCESS)
@@ -294,20 +303,16 @@ LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD /*Reserved*/, DWORD dwT
     if (name.size() > MAX_VALUE_NAME_LENGTH)
         return ERROR_INVALID_PARAMETER;
     Target target;
-    if (LONG result = Resolve(hKey, target); result != ERROR_SUCCESS)
+    if (LONG result = ResolveFor(hKey, KEY_SET_VALUE, target); result != ERROR_SUCCESS)
         return result;
-    if (!(target.access & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
     const std::string_view data(reinterpret_cast<const char*>(lpData), lpData == nullptr ? 0 : cbData);
     return target.store->SetValue(target.key, name, dwType, data);
 }
 
 LONG RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
     Target target;
-    if (LONG result = Resolve(hKey, target); result != ERROR_SUCCESS)
+    if (LONG result = ResolveFor(hKey, KEY_SET_VALUE, target); result != ERROR_SUCCESS)
         return result;
-    if (!(target.access & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
     return target.store->DeleteValue(target.key, ValueName(lpValueName));
 }
 
@@ -336,10 +341,8 @@ LONG RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LP
     if (lpName == nullptr || lpcchName == nullptr || (lpClass != nullptr && lpcchClass == nullptr))
         return ERROR_INVALID_PARAMETER;
     Target target;
-    if (LONG result = Resolve(hKey, target); result != ERROR_SUCCESS)
+    if (LONG result = ResolveFor(hKey, KEY_ENUMERATE_SUB_KEYS, target); result != ERROR_SUCCESS)
         return result;
-    if (!(target.access & KEY_ENUMERATE_SUB_KEYS))
-        return ERROR_ACCESS_DENIED;
     registry::KeyRecord subKey;
     if (LONG result = target.store->EnumKey(target.key, dwIndex, subKey); result != ERROR_SUCCESS)
         return result;
@@ -363,10 +366,8 @@ LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchVal
     if (lpValueName == nullptr || lpcchValueName == nullptr || (lpData != nullptr && lpcbData == nullptr))
         return ERROR_INVALID_PARAMETER;
     Target target;
-    if (LONG result = Resolve(hKey, target); result != ERROR_SUCCESS)
+    if (LONG result = ResolveFor(hKey, KEY_QUERY_VALUE, target); result != ERROR_SUCCESS)
         return result;
-    if (!(target.access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
     registry::ValueRecord value;
     if (LONG result = target.store->EnumValue(target.key, dwIndex, value); result != ERROR_SUCCESS)
         return result;
@@ -382,10 +383,8 @@ LONG RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD /*lp
     if (lpClass != nullptr && lpcchClass == nullptr)
         return ERROR_INVALID_PARAMETER;
     Target target;
-    if (LONG result = Resolve(hKey, target); result != ERROR_SUCCESS)
+    if (LONG result = ResolveFor(hKey, KEY_QUERY_VALUE, target); result != ERROR_SUCCESS)
         return result;
-    if (!(target.access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
     registry::KeyInfo info;
     if (LONG result = target.store->QueryInfo(target.key, info); result != ERROR_SUCCESS)
         return result;

@@ -19,7 +19,7 @@ namespace {
 
 // Internal result: another connection holds the database; the whole operation is run again.
 constexpr LONG kRetry = -1;
-constexpr int kMaxAttempts = 200;
+constexpr int kMaxAttempts = 50;
 constexpr int kBusyTimeoutMs = 2000;
 
 // Windows FILETIME ticks (100 ns since 1601) of the current time.
@@ -173,6 +173,9 @@ public:
         return bytes == nullptr ? std::string() : std::string(static_cast<const char*>(bytes), size);
     }
 
+    // A row of name, type and data.
+    ValueRecord Value() const { return ValueRecord{Bytes(0), static_cast<DWORD>(Number(1)), Bytes(2)}; }
+
 private:
     int prepared_ = SQLITE_OK;
     sqlite3_stmt* stmt_;
@@ -307,6 +310,13 @@ LONG RegistrySqlite::KeyExists(KeyId key) {
     return rc == SQLITE_DONE ? ERROR_KEY_DELETED : ResultOf(rc);
 }
 
+LONG RegistrySqlite::NoRow(int rc, KeyId key, LONG whenKeyExists) {
+    if (rc != SQLITE_DONE)
+        return ResultOf(rc);
+    LONG exists = KeyExists(key);
+    return exists == ERROR_SUCCESS ? whenKeyExists : exists;
+}
+
 LONG RegistrySqlite::FindChild(KeyId parent, const std::string& folded, KeyId& child) {
     Statement query(*this, kFindChild);
     int rc = query.Bind(parent).Bind(folded).Step();
@@ -383,16 +393,10 @@ LONG RegistrySqlite::QueryValue(KeyId key, std::string_view name, ValueRecord& v
     return Read([&] {
         Statement query(*this, kSelectValue);
         int rc = query.Bind(key).Bind(folded).Step();
-        if (rc == SQLITE_ROW) {
-            value.name = query.Bytes(0);
-            value.type = static_cast<DWORD>(query.Number(1));
-            value.data = query.Bytes(2);
-            return ERROR_SUCCESS;
-        }
-        if (rc != SQLITE_DONE)
-            return ResultOf(rc);
-        LONG exists = KeyExists(key);
-        return exists == ERROR_SUCCESS ? ERROR_FILE_NOT_FOUND : exists;
+        if (rc != SQLITE_ROW)
+            return NoRow(rc, key, ERROR_FILE_NOT_FOUND);
+        value = query.Value();
+        return ERROR_SUCCESS;
     });
 }
 
@@ -466,16 +470,12 @@ LONG RegistrySqlite::EnumKey(KeyId key, DWORD index, KeyRecord& subKey) {
     return Read([&] {
         Statement query(*this, kEnumKey);
         int rc = query.Bind(key).Bind(static_cast<LONGLONG>(index)).Step();
-        if (rc == SQLITE_ROW) {
-            subKey.name = query.Bytes(0);
-            subKey.keyClass = query.Bytes(1);
-            subKey.modified = query.Number(2);
-            return ERROR_SUCCESS;
-        }
-        if (rc != SQLITE_DONE)
-            return ResultOf(rc);
-        LONG exists = KeyExists(key);
-        return exists == ERROR_SUCCESS ? ERROR_NO_MORE_ITEMS : exists;
+        if (rc != SQLITE_ROW)
+            return NoRow(rc, key, ERROR_NO_MORE_ITEMS);
+        subKey.name = query.Bytes(0);
+        subKey.keyClass = query.Bytes(1);
+        subKey.modified = query.Number(2);
+        return ERROR_SUCCESS;
     });
 }
 
@@ -483,16 +483,10 @@ LONG RegistrySqlite::EnumValue(KeyId key, DWORD index, ValueRecord& value) {
     return Read([&] {
         Statement query(*this, kEnumValue);
         int rc = query.Bind(key).Bind(static_cast<LONGLONG>(index)).Step();
-        if (rc == SQLITE_ROW) {
-            value.name = query.Bytes(0);
-            value.type = static_cast<DWORD>(query.Number(1));
-            value.data = query.Bytes(2);
-            return ERROR_SUCCESS;
-        }
-        if (rc != SQLITE_DONE)
-            return ResultOf(rc);
-        LONG exists = KeyExists(key);
-        return exists == ERROR_SUCCESS ? ERROR_NO_MORE_ITEMS : exists;
+        if (rc != SQLITE_ROW)
+            return NoRow(rc, key, ERROR_NO_MORE_ITEMS);
+        value = query.Value();
+        return ERROR_SUCCESS;
     });
 }
 

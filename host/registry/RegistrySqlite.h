@@ -87,6 +87,8 @@ private:
     LONG CreateSchema();
     sqlite3_stmt* Prepared(Sql sql, int& rc);
     LONG KeyExists(KeyId key);
+    // After a query found no row (rc SQLITE_DONE): whenKeyExists, or ERROR_KEY_DELETED when the key is gone.
+    LONG NoRow(int rc, KeyId key, LONG whenKeyExists);
     LONG FindChild(KeyId parent, const std::string& folded, KeyId& child);
     LONG Touch(KeyId key);
     template <class Body>

@@ -2,6 +2,8 @@
 
 #include "tools/orbreg/RegValueText.h"
 
+#include "host/registry/UniqueKey.h"
+
 #include <vector>
 
 namespace orbreg {
@@ -9,19 +11,6 @@ namespace orbreg {
 namespace {
 
 using namespace host;
-
-// Closes the key at scope end (predefined keys close as a no-op).
-class OpenedKey {
-public:
-    explicit OpenedKey(HKEY key) : key_(key) {}
-    OpenedKey(const OpenedKey&) = delete;
-    OpenedKey& operator=(const OpenedKey&) = delete;
-    ~OpenedKey() { RegCloseKey(key_); }
-    HKEY get() const { return key_; }
-
-private:
-    HKEY key_;
-};
 
 LONG SubKeyNames(HKEY key, std::vector<std::string>& names) {
     char name[MAX_KEY_NAME_LENGTH + 1];
@@ -38,11 +27,10 @@ LONG SubKeyNames(HKEY key, std::vector<std::string>& names) {
 } // namespace
 
 LONG ExportKeyTree(const KeyAddress& address, std::string& out) {
-    HKEY raw = nullptr;
-    if (LONG result = RegOpenKeyExA(address.root, address.subKey.c_str(), 0, KEY_READ, &raw);
+    UniqueKey key;
+    if (LONG result = RegOpenKeyExA(address.root, address.subKey.c_str(), 0, KEY_READ, key.put());
         result != ERROR_SUCCESS)
         return result;
-    OpenedKey key(raw);
     DWORD maxName = 0, maxData = 0;
     if (LONG result = RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                        nullptr, &maxName, &maxData, nullptr, nullptr);
@@ -82,11 +70,11 @@ LONG ExportKeyTree(const KeyAddress& address, std::string& out) {
 LONG DeleteKeyTree(HKEY parent, const std::string& subKey) {
     if (subKey.empty())
         return ERROR_ACCESS_DENIED;
-    HKEY raw = nullptr;
-    if (LONG result = RegOpenKeyExA(parent, subKey.c_str(), 0, KEY_ALL_ACCESS, &raw); result != ERROR_SUCCESS)
-        return result;
     {
-        OpenedKey key(raw);
+        UniqueKey key;
+        if (LONG result = RegOpenKeyExA(parent, subKey.c_str(), 0, KEY_ALL_ACCESS, key.put());
+            result != ERROR_SUCCESS)
+            return result;
         std::vector<std::string> subKeys;
         if (LONG result = SubKeyNames(key.get(), subKeys); result != ERROR_SUCCESS)
             return result;

@@ -4,6 +4,8 @@
 #include "tools/orbreg/KeyTree.h"
 #include "tools/orbreg/RegValueText.h"
 
+#include "host/registry/UniqueKey.h"
+
 #include <vector>
 
 namespace orbreg {
@@ -97,18 +99,10 @@ public:
         return true;
     }
 
-    ~Importer() { Close(); }
-
 private:
-    void Close() {
-        if (key_ != nullptr)
-            RegCloseKey(key_);
-        key_ = nullptr;
-        keyText_.clear();
-    }
-
     void Section(std::string_view content, std::string& what) {
-        Close();
+        key_.reset();
+        keyText_.clear();
         const size_t close = content.rfind(']');
         if (close == std::string_view::npos || TrimLeft(content.substr(close + 1)).size() > 0) {
             what = "a [key] line must end with ]";
@@ -130,9 +124,8 @@ private:
             return;
         }
         LONG result = RegCreateKeyExA(address.root, address.subKey.c_str(), 0, nullptr,
-                                      REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key_, nullptr);
+                                      REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, key_.put(), nullptr);
         if (result != ERROR_SUCCESS) {
-            key_ = nullptr;
             what = address.Text() + ": " + ErrorText(result);
             return;
         }
@@ -154,12 +147,12 @@ private:
             return;
         }
         rest = TrimLeft(rest.substr(1));
-        if (key_ == nullptr) {
+        if (!key_) {
             what = "value outside of a [key]";
             return;
         }
         if (rest == "-") {
-            LONG result = RegDeleteValueA(key_, name.c_str());
+            LONG result = RegDeleteValueA(key_.get(), name.c_str());
             if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND)
                 what = keyText_ + ": " + ErrorText(result);
             return;
@@ -168,13 +161,14 @@ private:
         std::string data;
         if (!ParseValueData(rest, wideStrings_, type, data, what))
             return;
-        LONG result = RegSetValueExA(key_, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.data()),
-                                     static_cast<DWORD>(data.size()));
+        LONG result =
+            RegSetValueExA(key_.get(), name.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.data()),
+                           static_cast<DWORD>(data.size()));
         if (result != ERROR_SUCCESS)
             what = keyText_ + ": " + ErrorText(result);
     }
 
-    HKEY key_ = nullptr;
+    UniqueKey key_;
     std::string keyText_;
     bool wideStrings_ = false;
 };

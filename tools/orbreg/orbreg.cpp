@@ -4,6 +4,8 @@
 #include "tools/orbreg/RegImport.h"
 #include "tools/orbreg/RegValueText.h"
 
+#include "host/registry/UniqueKey.h"
+
 #include <strings.h>
 
 #include <cerrno>
@@ -44,23 +46,6 @@ int Fail(const std::string& what) {
 int Usage() {
     return Fail("wrong arguments; see orbreg --help");
 }
-
-// Closes the key at scope end.
-class OpenedKey {
-public:
-    OpenedKey() = default;
-    OpenedKey(const OpenedKey&) = delete;
-    OpenedKey& operator=(const OpenedKey&) = delete;
-    ~OpenedKey() {
-        if (key_ != nullptr)
-            RegCloseKey(key_);
-    }
-    HKEY get() const { return key_; }
-    PHKEY out() { return &key_; }
-
-private:
-    HKEY key_ = nullptr;
-};
 
 int Export(const std::vector<std::string>& args) {
     std::vector<KeyAddress> keys;
@@ -146,8 +131,8 @@ int Get(const std::vector<std::string>& args) {
     KeyAddress address;
     if (!orbreg::ParseKeyAddress(args[0], address))
         return Fail(args[0] + ": unknown root key");
-    OpenedKey key;
-    if (LONG result = RegOpenKeyExA(address.root, address.subKey.c_str(), 0, KEY_READ, key.out());
+    UniqueKey key;
+    if (LONG result = RegOpenKeyExA(address.root, address.subKey.c_str(), 0, KEY_READ, key.put());
         result != ERROR_SUCCESS)
         return Fail(address.Text() + ": " + orbreg::ErrorText(result));
     if (args.size() == 2) {
@@ -247,9 +232,9 @@ int Set(const std::vector<std::string>& args) {
     std::string data;
     if (!ValueBytes(args[2], args[3], type, data))
         return Fail(args[2] + " " + args[3] + ": not a value of that type");
-    OpenedKey key;
+    UniqueKey key;
     LONG result = RegCreateKeyExA(address.root, address.subKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                  KEY_SET_VALUE, nullptr, key.out(), nullptr);
+                                  KEY_SET_VALUE, nullptr, key.put(), nullptr);
     if (result == ERROR_SUCCESS)
         result = RegSetValueExA(key.get(), args[1].c_str(), 0, type,
                                 reinterpret_cast<const BYTE*>(data.data()), static_cast<DWORD>(data.size()));
@@ -269,8 +254,8 @@ int Delete(const std::vector<std::string>& args) {
             return Fail(address.Text() + ": " + orbreg::ErrorText(result));
         return 0;
     }
-    OpenedKey key;
-    LONG result = RegOpenKeyExA(address.root, address.subKey.c_str(), 0, KEY_SET_VALUE, key.out());
+    UniqueKey key;
+    LONG result = RegOpenKeyExA(address.root, address.subKey.c_str(), 0, KEY_SET_VALUE, key.put());
     if (result == ERROR_SUCCESS)
         result = RegDeleteValueA(key.get(), args[1].c_str());
     if (result != ERROR_SUCCESS)

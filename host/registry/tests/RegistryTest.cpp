@@ -1,5 +1,7 @@
 #include "host/registry/Registry.h"
 
+#include "host/registry/UniqueKey.h"
+
 #include "testing/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -15,24 +17,6 @@
 namespace host {
 namespace {
 
-// Closes a key at scope end.
-class Key {
-public:
-    Key() = default;
-    explicit Key(HKEY key) : key_(key) {}
-    Key(const Key&) = delete;
-    Key& operator=(const Key&) = delete;
-    ~Key() {
-        if (key_ != nullptr)
-            RegCloseKey(key_);
-    }
-    HKEY get() const { return key_; }
-    PHKEY out() { return &key_; }
-
-private:
-    HKEY key_ = nullptr;
-};
-
 class Registry : public ::testing::Test {
 protected:
     void TearDown() override {
@@ -47,8 +31,8 @@ protected:
                                disposition);
     }
     static void MakeKey(HKEY parent, const char* path) {
-        Key key;
-        ASSERT_EQ(Create(parent, path, key.out()), ERROR_SUCCESS) << path;
+        UniqueKey key;
+        ASSERT_EQ(Create(parent, path, key.put()), ERROR_SUCCESS) << path;
     }
     static LONG SetString(HKEY key, const char* name, const std::string& text) {
         return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
@@ -78,6 +62,14 @@ protected:
     orbtest::TempRoot root_;
 };
 
+// A test name made of a case's label.
+std::string CaseName(std::string label) {
+    for (char& c : label)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return label;
+}
+
 // Opening paths: names without case, the separators, the limits, the predefined keys.
 struct OpenCase {
     const char* label;
@@ -96,8 +88,8 @@ TEST_P(RegistryOpen, AnswersAsWindowsDoes) {
     MakeKey(HKEY_LOCAL_MACHINE, "Software\\Orb\\Child");
     MakeKey(HKEY_LOCAL_MACHINE, "Software\\Classes\\.htm");
     const OpenCase& c = GetParam();
-    Key key;
-    EXPECT_EQ(RegOpenKeyExA(c.root, c.path, 0, KEY_READ, key.out()), c.expected) << c.label;
+    UniqueKey key;
+    EXPECT_EQ(RegOpenKeyExA(c.root, c.path, 0, KEY_READ, key.put()), c.expected) << c.label;
     EXPECT_EQ(key.get() != nullptr, c.expected == ERROR_SUCCESS) << c.label;
 }
 
@@ -119,13 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         OpenCase{"classes root is machine classes", HKEY_CLASSES_ROOT, ".HTM", ERROR_SUCCESS},
         OpenCase{"user is a store of its own", HKEY_CURRENT_USER, "Software\\Orb", ERROR_FILE_NOT_FOUND},
         OpenCase{"bogus handle", reinterpret_cast<HKEY>(0x7ff0), "Software", ERROR_INVALID_HANDLE}),
-    [](const auto& info) {
-        std::string name = info.param.label;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+    [](const auto& info) { return CaseName(info.param.label); });
 
 // Value buffers: size queries, ERROR_MORE_DATA with the size needed, data exactly as stored.
 struct BufferCase {
@@ -144,8 +130,8 @@ class RegistryBuffer : public Registry, public ::testing::WithParamInterface<Buf
 
 TEST_P(RegistryBuffer, FollowsTheBufferRules) {
     const BufferCase& c = GetParam();
-    Key key;
-    ASSERT_EQ(Create(HKEY_CURRENT_USER, "Software\\Orb", key.out()), ERROR_SUCCESS);
+    UniqueKey key;
+    ASSERT_EQ(Create(HKEY_CURRENT_USER, "Software\\Orb", key.put()), ERROR_SUCCESS);
     ASSERT_EQ(RegSetValueExA(key.get(), "v", 0, c.type, reinterpret_cast<const BYTE*>(c.stored.data()),
                              static_cast<DWORD>(c.stored.size())),
               ERROR_SUCCESS);
@@ -180,21 +166,15 @@ INSTANTIATE_TEST_SUITE_P(
         BufferCase{"dword short", REG_DWORD, std::string("\x1f\0\0\0", 4), 3, ERROR_MORE_DATA},
         BufferCase{"binary with zeros", REG_BINARY, std::string("\0\x01\0\xff", 4), 8, ERROR_SUCCESS},
         BufferCase{"none, empty", REG_NONE, std::string(), 0, ERROR_SUCCESS}),
-    [](const auto& info) {
-        std::string name = info.param.label;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+    [](const auto& info) { return CaseName(info.param.label); });
 
 TEST_F(Registry, CreateTellsNewFromExistingAndKeepsTheCaseAsCreated) {
-    Key first, second, parent;
+    UniqueKey first, second, parent;
     DWORD disposition = 0;
-    ASSERT_EQ(Create(HKEY_LOCAL_MACHINE, "Software\\Norva\\MixedCase", first.out(), &disposition),
+    ASSERT_EQ(Create(HKEY_LOCAL_MACHINE, "Software\\Norva\\MixedCase", first.put(), &disposition),
               ERROR_SUCCESS);
     EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
-    ASSERT_EQ(Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\NORVA\\MIXEDCASE", second.out(), &disposition),
+    ASSERT_EQ(Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\NORVA\\MIXEDCASE", second.put(), &disposition),
               ERROR_SUCCESS);
     EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
     ASSERT_EQ(SetDword(first.get(), "n", 7), ERROR_SUCCESS);
@@ -202,16 +182,16 @@ TEST_F(Registry, CreateTellsNewFromExistingAndKeepsTheCaseAsCreated) {
     EXPECT_EQ(RegQueryValueExA(second.get(), "N", nullptr, nullptr, reinterpret_cast<BYTE*>(&number), &size),
               ERROR_SUCCESS);
     EXPECT_EQ(number, 7u);
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "software\\norva", 0, KEY_READ, parent.out()), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "software\\norva", 0, KEY_READ, parent.put()), ERROR_SUCCESS);
     EXPECT_EQ(SubKeys(parent.get()), std::vector<std::string>{"MixedCase"});
 }
 
 TEST_F(Registry, EmptySubkeyOpensTheSameKeyAgain) {
-    Key key, again, created;
+    UniqueKey key, again, created;
     DWORD disposition = 0;
-    ASSERT_EQ(Create(HKEY_CURRENT_USER, "Software\\Orb", key.out()), ERROR_SUCCESS);
-    ASSERT_EQ(RegOpenKeyA(key.get(), "", again.out()), ERROR_SUCCESS);
-    ASSERT_EQ(Create(key.get(), nullptr, created.out(), &disposition), ERROR_SUCCESS);
+    ASSERT_EQ(Create(HKEY_CURRENT_USER, "Software\\Orb", key.put()), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyA(key.get(), "", again.put()), ERROR_SUCCESS);
+    ASSERT_EQ(Create(key.get(), nullptr, created.put(), &disposition), ERROR_SUCCESS);
     EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
     EXPECT_NE(again.get(), key.get());
     ASSERT_EQ(SetString(again.get(), "x", "1"), ERROR_SUCCESS);
@@ -222,8 +202,8 @@ TEST_F(Registry, EmptySubkeyOpensTheSameKeyAgain) {
 }
 
 TEST_F(Registry, DefaultValueIsTheEmptyOrNullName) {
-    Key key;
-    ASSERT_EQ(Create(HKEY_CURRENT_USER, "Software\\Orb", key.out()), ERROR_SUCCESS);
+    UniqueKey key;
+    ASSERT_EQ(Create(HKEY_CURRENT_USER, "Software\\Orb", key.put()), ERROR_SUCCESS);
     ASSERT_EQ(SetString(key.get(), nullptr, "default"), ERROR_SUCCESS);
     char text[16];
     DWORD size = sizeof text;
@@ -237,17 +217,17 @@ TEST_F(Registry, DefaultValueIsTheEmptyOrNullName) {
 
 TEST_F(Registry, RightsOfTheHandleDecideWhatItMayDo) {
     MakeKey(HKEY_LOCAL_MACHINE, "Software\\Orb\\Existing");
-    Key reader, writer, sub, existing;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Orb", 0, KEY_READ, reader.out()), ERROR_SUCCESS);
+    UniqueKey reader, writer, sub, existing;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Orb", 0, KEY_READ, reader.put()), ERROR_SUCCESS);
     EXPECT_EQ(SetDword(reader.get(), "n", 1), ERROR_ACCESS_DENIED);
     EXPECT_EQ(RegDeleteValueA(reader.get(), "n"), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(Create(reader.get(), "New", sub.out()), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(Create(reader.get(), "New", sub.put()), ERROR_ACCESS_DENIED);
     EXPECT_EQ(sub.get(), nullptr);
     DWORD disposition = 0;
-    EXPECT_EQ(Create(reader.get(), "Existing", existing.out(), &disposition, KEY_READ), ERROR_SUCCESS);
+    EXPECT_EQ(Create(reader.get(), "Existing", existing.put(), &disposition, KEY_READ), ERROR_SUCCESS);
     EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
 
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Orb", 0, KEY_SET_VALUE, writer.out()),
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Orb", 0, KEY_SET_VALUE, writer.put()),
               ERROR_SUCCESS);
     EXPECT_EQ(SetDword(writer.get(), "n", 1), ERROR_SUCCESS);
     DWORD size = 0;
@@ -260,53 +240,52 @@ TEST_F(Registry, RightsOfTheHandleDecideWhatItMayDo) {
 TEST_F(Registry, ReadOnlySettingDeniesEveryWriteToThatStore) {
     MakeKey(HKEY_LOCAL_MACHINE, "Software\\Orb");
     setenv("ORB_REGISTRY_READONLY", "machine", 1);
-    Key read, denied, user;
+    UniqueKey read, denied, user;
     DWORD disposition = 0;
-    EXPECT_EQ(Create(HKEY_LOCAL_MACHINE, "Software\\Orb", read.out(), &disposition, KEY_READ), ERROR_SUCCESS);
+    EXPECT_EQ(Create(HKEY_LOCAL_MACHINE, "Software\\Orb", read.put(), &disposition, KEY_READ), ERROR_SUCCESS);
     EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
-    EXPECT_EQ(Create(HKEY_LOCAL_MACHINE, "Software\\Orb", denied.out()), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(Create(HKEY_LOCAL_MACHINE, "Software\\New", denied.out(), nullptr, KEY_READ),
+    EXPECT_EQ(Create(HKEY_LOCAL_MACHINE, "Software\\Orb", denied.put()), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(Create(HKEY_LOCAL_MACHINE, "Software\\New", denied.put(), nullptr, KEY_READ),
               ERROR_ACCESS_DENIED);
-    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Orb", 0, KEY_WRITE, denied.out()),
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Orb", 0, KEY_WRITE, denied.put()),
               ERROR_ACCESS_DENIED);
     EXPECT_EQ(SetDword(HKEY_LOCAL_MACHINE, "n", 1), ERROR_ACCESS_DENIED);
     EXPECT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Orb"), ERROR_ACCESS_DENIED);
-    Key maximum;
-    ASSERT_EQ(RegOpenKeyA(HKEY_LOCAL_MACHINE, "Software\\Orb", maximum.out()), ERROR_SUCCESS);
+    UniqueKey maximum;
+    ASSERT_EQ(RegOpenKeyA(HKEY_LOCAL_MACHINE, "Software\\Orb", maximum.put()), ERROR_SUCCESS);
     EXPECT_EQ(SetDword(maximum.get(), "n", 1), ERROR_ACCESS_DENIED);
     // The user's own store stays writable.
-    ASSERT_EQ(Create(HKEY_CURRENT_USER, "Software\\Orb", user.out()), ERROR_SUCCESS);
+    ASSERT_EQ(Create(HKEY_CURRENT_USER, "Software\\Orb", user.put()), ERROR_SUCCESS);
     EXPECT_EQ(SetDword(user.get(), "n", 1), ERROR_SUCCESS);
 }
 
 TEST_F(Registry, DatabaseFileWithoutWriteRightIsReadOnly) {
     if (geteuid() == 0)
         GTEST_SKIP() << "root may write any file";
-    Key key;
-    ASSERT_EQ(Create(HKEY_LOCAL_MACHINE, "Software\\Orb", key.out()), ERROR_SUCCESS);
+    UniqueKey key;
+    ASSERT_EQ(Create(HKEY_LOCAL_MACHINE, "Software\\Orb", key.put()), ERROR_SUCCESS);
     ASSERT_EQ(SetDword(key.get(), "n", 5), ERROR_SUCCESS);
-    ASSERT_EQ(RegCloseKey(key.get()), ERROR_SUCCESS);
-    *key.out() = nullptr;
+    ASSERT_EQ(RegCloseKey(key.release()), ERROR_SUCCESS);
     ASSERT_EQ(RegFlushKey(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
     const std::string file = root_.path() + "/registry/machine.db";
     ASSERT_EQ(chmod(file.c_str(), 0444), 0);
-    Key read, write;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Orb", 0, KEY_READ, read.out()), ERROR_SUCCESS);
+    UniqueKey read, write;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Orb", 0, KEY_READ, read.put()), ERROR_SUCCESS);
     DWORD number = 0, size = sizeof number;
     EXPECT_EQ(RegQueryValueExA(read.get(), "n", nullptr, nullptr, reinterpret_cast<BYTE*>(&number), &size),
               ERROR_SUCCESS);
     EXPECT_EQ(number, 5u);
-    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Orb", 0, KEY_ALL_ACCESS, write.out()),
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Orb", 0, KEY_ALL_ACCESS, write.put()),
               ERROR_ACCESS_DENIED);
     EXPECT_EQ(SetDword(HKEY_LOCAL_MACHINE, "n", 1), ERROR_ACCESS_DENIED);
 }
 
 TEST_F(Registry, DeleteKeyRefusesSubkeysAndLeavesOpenHandlesDeleted) {
     MakeKey(HKEY_LOCAL_MACHINE, "Software\\Orb\\Child");
-    Key orb, child;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Orb", 0, KEY_ALL_ACCESS, orb.out()),
+    UniqueKey orb, child;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Orb", 0, KEY_ALL_ACCESS, orb.put()),
               ERROR_SUCCESS);
-    ASSERT_EQ(RegOpenKeyExA(orb.get(), "Child", 0, KEY_ALL_ACCESS, child.out()), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExA(orb.get(), "Child", 0, KEY_ALL_ACCESS, child.put()), ERROR_SUCCESS);
     ASSERT_EQ(SetDword(child.get(), "n", 1), ERROR_SUCCESS);
     EXPECT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Orb"), ERROR_ACCESS_DENIED);
     EXPECT_EQ(RegDeleteKeyA(orb.get(), "Missing"), ERROR_FILE_NOT_FOUND);
@@ -315,20 +294,20 @@ TEST_F(Registry, DeleteKeyRefusesSubkeysAndLeavesOpenHandlesDeleted) {
 
     DWORD size = 0;
     char name[16];
-    Key below;
+    UniqueKey below;
     EXPECT_EQ(RegQueryValueExA(child.get(), "n", nullptr, nullptr, nullptr, &size), ERROR_KEY_DELETED);
     EXPECT_EQ(SetDword(child.get(), "n", 2), ERROR_KEY_DELETED);
     EXPECT_EQ(RegEnumValueA(child.get(), 0, name, &size, nullptr, nullptr, nullptr, nullptr),
               ERROR_KEY_DELETED);
-    EXPECT_EQ(Create(child.get(), "Below", below.out()), ERROR_KEY_DELETED);
+    EXPECT_EQ(Create(child.get(), "Below", below.put()), ERROR_KEY_DELETED);
     EXPECT_EQ(RegQueryInfoKeyA(child.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                nullptr, nullptr, nullptr, nullptr),
               ERROR_KEY_DELETED);
 
     // A key made again under the same name is a new key: it has no values, the old handle stays deleted.
-    Key again;
+    UniqueKey again;
     DWORD disposition = 0;
-    ASSERT_EQ(Create(orb.get(), "Child", again.out(), &disposition), ERROR_SUCCESS);
+    ASSERT_EQ(Create(orb.get(), "Child", again.put(), &disposition), ERROR_SUCCESS);
     EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
     EXPECT_EQ(RegQueryValueExA(again.get(), "n", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(RegQueryValueExA(child.get(), "n", nullptr, nullptr, nullptr, &size), ERROR_KEY_DELETED);
@@ -336,8 +315,8 @@ TEST_F(Registry, DeleteKeyRefusesSubkeysAndLeavesOpenHandlesDeleted) {
 }
 
 TEST_F(Registry, SubkeysEnumerateInNameOrderWithoutCase) {
-    Key parent;
-    ASSERT_EQ(Create(HKEY_CURRENT_USER, "Software\\Orb", parent.out()), ERROR_SUCCESS);
+    UniqueKey parent;
+    ASSERT_EQ(Create(HKEY_CURRENT_USER, "Software\\Orb", parent.put()), ERROR_SUCCESS);
     for (const char* name : {"b", "_x", "C", "B2", "a"})
         MakeKey(parent.get(), name);
     // Upper-cased order, as Windows sorts: '_' comes after the letters.
@@ -347,8 +326,8 @@ TEST_F(Registry, SubkeysEnumerateInNameOrderWithoutCase) {
 }
 
 TEST_F(Registry, ValuesEnumerateInCreationOrder) {
-    Key key;
-    ASSERT_EQ(Create(HKEY_CURRENT_USER, "Software\\Orb", key.out()), ERROR_SUCCESS);
+    UniqueKey key;
+    ASSERT_EQ(Create(HKEY_CURRENT_USER, "Software\\Orb", key.put()), ERROR_SUCCESS);
     for (const char* name : {"zeta", "alpha", "Mid"})
         ASSERT_EQ(SetDword(key.get(), name, 1), ERROR_SUCCESS);
     ASSERT_EQ(SetString(key.get(), "ZETA", "changed"), ERROR_SUCCESS); // keeps its place and its name
@@ -374,8 +353,8 @@ TEST_F(Registry, ValuesEnumerateInCreationOrder) {
 }
 
 TEST_F(Registry, EnumKeyNameBufferCountsTheTerminatingNul) {
-    Key parent;
-    ASSERT_EQ(Create(HKEY_CURRENT_USER, "Software\\Orb", parent.out()), ERROR_SUCCESS);
+    UniqueKey parent;
+    ASSERT_EQ(Create(HKEY_CURRENT_USER, "Software\\Orb", parent.put()), ERROR_SUCCESS);
     MakeKey(parent.get(), "Printer");
     char name[16];
     DWORD chars = 7;
@@ -391,9 +370,9 @@ TEST_F(Registry, EnumKeyNameBufferCountsTheTerminatingNul) {
 }
 
 TEST_F(Registry, QueryInfoKeyCountsAndMeasures) {
-    Key key;
+    UniqueKey key;
     ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Orb", 0, const_cast<LPSTR>("OrbClass"),
-                              REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, key.out(), nullptr),
+                              REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, key.put(), nullptr),
               ERROR_SUCCESS);
     MakeKey(key.get(), "ab");
     MakeKey(key.get(), "abcdef");
@@ -451,16 +430,16 @@ TEST_F(Registry, EachUserHasAStoreOfItsOwn) {
 
 TEST_F(Registry, DoubleByteNamesCompareByCharacter) {
     setenv("ORB_CODEPAGE", "932", 1);
-    Key parent;
-    ASSERT_EQ(Create(HKEY_CURRENT_USER, "Software\\Orb", parent.out()), ERROR_SUCCESS);
+    UniqueKey parent;
+    ASSERT_EQ(Create(HKEY_CURRENT_USER, "Software\\Orb", parent.put()), ERROR_SUCCESS);
     // Two characters whose second bytes are 'A' and 'a' are different names; 0x5C as a second byte
     // does not separate keys.
     DWORD disposition = 0;
-    Key upper, lower, table;
-    ASSERT_EQ(Create(parent.get(), "\x83\x41", upper.out(), &disposition), ERROR_SUCCESS);
-    ASSERT_EQ(Create(parent.get(), "\x83\x61", lower.out(), &disposition), ERROR_SUCCESS);
+    UniqueKey upper, lower, table;
+    ASSERT_EQ(Create(parent.get(), "\x83\x41", upper.put(), &disposition), ERROR_SUCCESS);
+    ASSERT_EQ(Create(parent.get(), "\x83\x61", lower.put(), &disposition), ERROR_SUCCESS);
     EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
-    ASSERT_EQ(Create(parent.get(), "\x95\x5C", table.out()), ERROR_SUCCESS);
+    ASSERT_EQ(Create(parent.get(), "\x95\x5C", table.put()), ERROR_SUCCESS);
     EXPECT_EQ(SubKeys(parent.get()).size(), 3u);
 }
 
