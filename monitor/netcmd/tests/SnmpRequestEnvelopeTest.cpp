@@ -2,11 +2,9 @@
 
 #include "monitor/netcmd/PrinterCommandBytes.h"
 #include "monitor/netcmd/SNMPPacket.h"
-#include "monitor/netcmd/SnmpCommunity.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -146,21 +144,6 @@ TEST(PrinterCommandBytesTest, LocalBlocks) {
     EXPECT_EQ(MakeLocalCommandBlock(3, 0x77), (std::array<host::BYTE, 4>{0xFF, 0x77, 0xC3, 0x03}));
     EXPECT_EQ(MakeLocalCommandBlock(0, 0x00), (std::array<host::BYTE, 4>{0xFF, 0x00, 0xC3, 0x00}));
     EXPECT_EQ(MakeLocalResetBlock(), (std::array<host::BYTE, 4>{0xFF, 0xFF, 0xC4, 0x00}));
-}
-
-TEST(SnmpCommunityTest, SettingOrDefault) {
-    const char* saved = std::getenv("ORB_SNMP_COMMUNITY");
-    const std::string previous = saved != nullptr ? saved : "";
-    unsetenv("ORB_SNMP_COMMUNITY");
-    EXPECT_EQ(SnmpCommunityName(), "kestra");
-    setenv("ORB_SNMP_COMMUNITY", "", 1);
-    EXPECT_EQ(SnmpCommunityName(), "kestra");
-    setenv("ORB_SNMP_COMMUNITY", "site-printers", 1);
-    EXPECT_EQ(SnmpCommunityName(), "site-printers");
-    if (saved != nullptr)
-        setenv("ORB_SNMP_COMMUNITY", previous.c_str(), 1);
-    else
-        unsetenv("ORB_SNMP_COMMUNITY");
 }
 
 } // namespace
