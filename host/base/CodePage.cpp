@@ -18,16 +18,6 @@ bool StartsWithJa(const char* value) {
     return value != nullptr && std::strncmp(value, "ja", 2) == 0;
 }
 
-// The locale's own choice, in the order POSIX gives the variables precedence.
-bool LocaleIsJapanese() {
-    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && *value != '\0')
-            return StartsWithJa(value);
-    }
-    return false;
-}
-
 UINT EffectiveCodePage(UINT cp) {
     return cp == CP_ACP || cp == CP_OEMCP ? GetACP() : cp;
 }
@@ -221,6 +211,16 @@ int Fail(LONG code) {
 }
 
 } // namespace
+
+bool LocaleIsJapanese() {
+    // The locale's own choice, in the order POSIX gives the variables precedence.
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0')
+            return StartsWithJa(value);
+    }
+    return false;
+}
 
 UINT GetACP() {
     if (const char* setting = std::getenv("ORB_CODEPAGE"); setting != nullptr) {

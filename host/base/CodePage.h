@@ -22,6 +22,9 @@ inline constexpr DWORD MB_ERR_INVALID_CHARS = 0x8;
 inline constexpr DWORD WC_NO_BEST_FIT_CHARS = 0x400; // accepted; we never map to look-alike characters
 inline constexpr DWORD WC_ERR_INVALID_CHARS = 0x80;
 
+// Whether the process's locale is Japanese: the first set of LC_ALL, LC_CTYPE and LANG starts with "ja".
+bool LocaleIsJapanese();
+
 // GetACP: the system code page, 1252 or 932 (see ORB_CODEPAGE above). Read on every call.
 UINT GetACP();
 
