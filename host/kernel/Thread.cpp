@@ -111,8 +111,25 @@ BOOL GetExitCodeThread(HANDLE handle, LPDWORD exitCode) {
     return FALSE;
 }
 
+namespace {
+
+// The thread's id, asked of the system once per thread (the system call costs more than the locks that ask
+// for it). A forked child runs on the forking thread's storage: it asks again.
+thread_local DWORD cachedThreadId = 0;
+
+void ForgetThreadIdAfterFork() {
+    cachedThreadId = 0;
+}
+
+} // namespace
+
 DWORD GetCurrentThreadId() {
-    return static_cast<DWORD>(gettid());
+    if (cachedThreadId == 0) {
+        [[maybe_unused]] static const int registered =
+            pthread_atfork(nullptr, nullptr, &ForgetThreadIdAfterFork);
+        cachedThreadId = static_cast<DWORD>(gettid());
+    }
+    return cachedThreadId;
 }
 
 } // namespace host

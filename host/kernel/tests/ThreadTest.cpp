@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace host {
 namespace {
 
@@ -61,6 +64,17 @@ TEST(Thread, WaitForAnyOfAThreadAndAnEvent) {
     EXPECT_EQ(WaitForMultipleObjects(2, handles, FALSE, 20), WAIT_TIMEOUT);
     SetEvent(gate.go.get());
     EXPECT_EQ(WaitForMultipleObjects(2, handles, FALSE, 5000), WAIT_OBJECT_0 + 1);
+}
+
+TEST(Thread, AForkedChildHasItsOwnThreadId) {
+    const DWORD parent = GetCurrentThreadId();
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(GetCurrentThreadId() == static_cast<DWORD>(gettid()) && GetCurrentThreadId() != parent ? 0 : 1);
+    ASSERT_GT(pid, 0);
+    int status = -1;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(Thread, BadHandlesAndArgumentsFail) {
