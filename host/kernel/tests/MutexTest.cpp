@@ -64,6 +64,10 @@ TEST(Mutex, AThreadThatEndsOwningItLeavesItAbandoned) {
         EXPECT_EQ(code, WAIT_OBJECT_0);
         EXPECT_EQ(WaitForSingleObject(mutex.get(), 1000), WAIT_ABANDONED) << (name ? name : "unnamed");
         EXPECT_TRUE(ReleaseMutex(mutex.get()));
+        // A thread the host did not start leaves it abandoned too.
+        OnAnotherThread([&] { EXPECT_EQ(WaitForSingleObject(mutex.get(), 0), WAIT_OBJECT_0); });
+        EXPECT_EQ(WaitForSingleObject(mutex.get(), 1000), WAIT_ABANDONED) << (name ? name : "unnamed");
+        EXPECT_TRUE(ReleaseMutex(mutex.get()));
         EXPECT_EQ(WaitForSingleObject(mutex.get(), 0), WAIT_OBJECT_0); // abandonment is told once
         EXPECT_TRUE(ReleaseMutex(mutex.get()));
     }
