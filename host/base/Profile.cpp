@@ -100,14 +100,14 @@ IniDocument LoadForReading(LPCSTR file) {
         if (auto bytes = ReadAll(fd.get()))
             document = IniDocument::Parse(*bytes);
     }
-    if (!IsWinIni(path))
-        return document;
     std::map<std::string, ProfileSectionProvider> providers;
     {
         auto& registry = SectionProviders();
         std::lock_guard guard(registry.lock);
         providers = registry.bySection;
     }
+    if (providers.empty() || !IsWinIni(path))
+        return document;
     for (const auto& [section, provide] : providers) {
         std::vector<std::string> lines;
         for (const auto& [key, value] : provide())
