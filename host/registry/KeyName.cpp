@@ -58,7 +58,11 @@ LONG SplitKeyPath(LPCSTR path, std::vector<std::string>& names) {
     const UINT codePage = GetACP();
     std::string current;
     for (const char* p = path; *p != '\0'; ++p) {
-        if (IsDBCSLeadByteEx(codePage, static_cast<BYTE>(*p)) && p[1] != '\0') {
+        if (IsDBCSLeadByteEx(codePage, static_cast<BYTE>(*p))) {
+            // Half a character at the end would take the separator after it as its second byte as soon
+            // as the key gets a subkey, so such a name is refused.
+            if (p[1] == '\0')
+                return ERROR_INVALID_PARAMETER;
             current += *p++;
             current += *p;
             continue;

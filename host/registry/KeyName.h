@@ -16,7 +16,8 @@ std::string FoldName(std::string_view name);
 
 // Splits "a\b\c" into its key names. A trailing backslash is ignored; a leading one, an empty name in
 // the middle or a name longer than MAX_KEY_NAME_LENGTH fail (ERROR_BAD_PATHNAME, ERROR_INVALID_PARAMETER).
-// A backslash that is the second byte of a 932 character does not split. Null or empty: no names.
+// A backslash that is the second byte of a 932 character does not split; a path that ends in the first
+// byte of a 932 character is ERROR_INVALID_PARAMETER. Null or empty: no names.
 LONG SplitKeyPath(LPCSTR path, std::vector<std::string>& names);
 
 } // namespace host::registry

@@ -238,7 +238,7 @@ LONG RegistrySqlite::Connect() {
     // WAL lets readers go on while one process writes; NORMAL syncs at checkpoints, which keeps the
     // database sound after a crash (RegFlushKey forces a checkpoint).
     for (int attempt = 0;; ++attempt) {
-        LONG result = ResultOf(sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;",
+        LONG result = ResultOf(sqlite3_exec(db_, "PRAGMA synchronous=NORMAL; PRAGMA journal_mode=WAL;",
                                             nullptr, nullptr, nullptr));
         if (result == ERROR_SUCCESS)
             break;

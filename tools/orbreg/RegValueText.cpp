@@ -17,11 +17,20 @@ using host::DWORD;
 
 constexpr size_t kWrapColumn = 77;
 
+// Whether text[i] and text[i + 1] form one double-byte character. A first byte before a byte that cannot
+// be a second one (a quote, a line end) stands alone, so the closing quote is always found.
+bool IsDoubleByte(std::string_view text, size_t i) {
+    if (i + 1 >= text.size() || !host::IsDBCSLeadByte(static_cast<host::BYTE>(text[i])))
+        return false;
+    const auto next = static_cast<unsigned char>(text[i + 1]);
+    return (next >= 0x40 && next <= 0x7E) || (next >= 0x80 && next <= 0xFC);
+}
+
 std::string Quote(std::string_view text) {
     std::string quoted = "\"";
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (host::IsDBCSLeadByte(static_cast<host::BYTE>(c)) && i + 1 < text.size()) {
+        if (IsDoubleByte(text, i)) {
             quoted += c;
             quoted += text[++i];
             continue;
@@ -147,7 +156,7 @@ bool ParseQuoted(std::string_view text, size_t& pos, std::string& out) {
         return false;
     for (size_t i = pos + 1; i < text.size(); ++i) {
         const char c = text[i];
-        if (host::IsDBCSLeadByte(static_cast<host::BYTE>(c)) && i + 1 < text.size()) {
+        if (IsDoubleByte(text, i)) {
             out += c;
             out += text[++i];
             continue;

@@ -36,6 +36,8 @@ TEST(KeyName, SplitsPathsIntoNames) {
         // In 932 the backslash byte after a lead byte is half of the character.
         {"932", "\x95\\x", ERROR_SUCCESS, {"\x95\\x"}},
         {"932", "\x83\x41\\\x95\\", ERROR_SUCCESS, {"\x83\x41", "\x95\\"}},
+        {"932", "ab\x95", ERROR_INVALID_PARAMETER, {}},
+        {"1252", "ab\x95", ERROR_SUCCESS, {"ab\x95"}},
     };
     for (const auto& c : cases) {
         setenv("ORB_CODEPAGE", c.codePage, 1);
