@@ -9,8 +9,9 @@
 // Common results: ERROR_INVALID_HANDLE for a key that is closed or was never opened; ERROR_KEY_DELETED
 // for a key deleted (by any process) while open; ERROR_ACCESS_DENIED for a write through a key opened
 // without the right, or to a store that is read-only (its file is not writable, or ORB_REGISTRY_READONLY
-// names it); ERROR_FILE_NOT_FOUND for a missing key or value; ERROR_REGISTRY_IO_FAILED when the store
-// cannot be read or written at all.
+// names it: "machine" for HKEY_LOCAL_MACHINE and HKEY_CLASSES_ROOT, as for a user without administrator
+// rights, "user" for HKEY_CURRENT_USER, any other value but "0" for both); ERROR_FILE_NOT_FOUND for a missing
+// key or value; ERROR_REGISTRY_IO_FAILED when the store cannot be read or written at all.
 #pragma once
 
 #include "host/base/WinTypes.h"

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace host {
@@ -131,6 +132,44 @@ TEST(RegistryRace, EveryKeyIsNewToExactlyOneCreatorAndNoValueIsLost) {
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
     sqlite3_finalize(check);
     sqlite3_close(db);
+}
+
+TEST(RegistryRace, ThreadsOfOneProcessShareTheStore) {
+    orbtest::TempRoot root;
+    constexpr int kThreads = 8;
+    constexpr int kValues = 40;
+    HKEY shared = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Threads", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              KEY_ALL_ACCESS, nullptr, &shared, nullptr),
+              ERROR_SUCCESS);
+    std::vector<int> failures(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kValues; ++i) {
+                const std::string name = "t" + std::to_string(t) + "v" + std::to_string(i);
+                const DWORD mark = static_cast<DWORD>(t * 1000 + i);
+                if (RegSetValueExA(shared, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&mark),
+                                   sizeof mark) != ERROR_SUCCESS)
+                    ++failures[t];
+                DWORD values = 0; // readers run between the writers
+                if (RegQueryInfoKeyA(shared, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values,
+                                     nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
+                    values < static_cast<DWORD>(i + 1))
+                    ++failures[t];
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(failures[t], 0) << "thread " << t;
+    DWORD values = 0;
+    ASSERT_EQ(RegQueryInfoKeyA(shared, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr,
+                               nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(values, static_cast<DWORD>(kThreads * kValues));
+    RegCloseKey(shared);
 }
 
 TEST(RegistryRace, KeyDeletedByAnotherProcessAnswersKeyDeleted) {
