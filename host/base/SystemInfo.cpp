@@ -135,7 +135,98 @@ LANGID LanguageId() {
     return LocaleIsJapanese() ? 0x0411 : 0x0409;
 }
 
+// Each member's condition sits in three bits of the mask, at three times the member's bit index.
+int ConditionShift(DWORD member) {
+    return 3 * __builtin_ctz(member);
+}
+
+BYTE ConditionOf(ULONGLONG mask, DWORD member) {
+    return static_cast<BYTE>((mask >> ConditionShift(member)) & 7);
+}
+
+bool Meets(ULONGLONG actual, ULONGLONG required, BYTE condition) {
+    switch (condition) {
+    case VER_EQUAL:
+        return actual == required;
+    case VER_GREATER:
+        return actual > required;
+    case VER_GREATER_EQUAL:
+        return actual >= required;
+    case VER_LESS:
+        return actual < required;
+    case VER_LESS_EQUAL:
+        return actual <= required;
+    case VER_AND:
+        return (actual & required) == required;
+    case VER_OR:
+        return (actual & required) != 0;
+    default:
+        return false;
+    }
+}
+
 } // namespace
+
+ULONGLONG VerSetConditionMask(ULONGLONG mask, DWORD typeMask, BYTE condition) {
+    for (DWORD member = 1; member <= VER_PRODUCT_TYPE; member <<= 1) {
+        if ((typeMask & member) == 0)
+            continue;
+        mask &= ~(ULONGLONG{7} << ConditionShift(member));
+        mask |= static_cast<ULONGLONG>(condition & 7) << ConditionShift(member);
+    }
+    return mask;
+}
+
+BOOL VerifyVersionInfoA(LPOSVERSIONINFOEXA required, DWORD typeMask, ULONGLONG conditionMask) {
+    bool valid = required != nullptr && typeMask != 0;
+    for (DWORD member = 1; valid && member <= VER_PRODUCT_TYPE; member <<= 1)
+        valid = (typeMask & member) == 0 || ConditionOf(conditionMask, member) != 0;
+    if (!valid) {
+        SetLastError(ERROR_BAD_ARGUMENTS);
+        return FALSE;
+    }
+    OSVERSIONINFOEXA actual{};
+    actual.dwOSVersionInfoSize = sizeof actual;
+    GetVersionExA(&actual);
+
+    // Major, minor and service pack numbers form one version: 16 bits each, most significant first.
+    const struct {
+        DWORD member;
+        DWORD actual;
+        DWORD required;
+    } parts[] = {{VER_MAJORVERSION, actual.dwMajorVersion, required->dwMajorVersion},
+                 {VER_MINORVERSION, actual.dwMinorVersion, required->dwMinorVersion},
+                 {VER_SERVICEPACKMAJOR, actual.wServicePackMajor, required->wServicePackMajor},
+                 {VER_SERVICEPACKMINOR, actual.wServicePackMinor, required->wServicePackMinor}};
+    ULONGLONG have = 0, want = 0;
+    BYTE versionCondition = 0;
+    for (const auto& part : parts) {
+        if ((typeMask & part.member) == 0)
+            continue;
+        if (versionCondition == 0)
+            versionCondition = ConditionOf(conditionMask, part.member);
+        have = have << 16 | (part.actual & 0xFFFF);
+        want = want << 16 | (part.required & 0xFFFF);
+    }
+    bool met = versionCondition == 0 || Meets(have, want, versionCondition);
+    const struct {
+        DWORD member;
+        ULONGLONG actual;
+        ULONGLONG required;
+    } others[] = {{VER_BUILDNUMBER, actual.dwBuildNumber, required->dwBuildNumber},
+                  {VER_PLATFORMID, actual.dwPlatformId, required->dwPlatformId},
+                  {VER_SUITENAME, actual.wSuiteMask, required->wSuiteMask},
+                  {VER_PRODUCT_TYPE, actual.wProductType, required->wProductType}};
+    for (const auto& other : others) {
+        if (met && (typeMask & other.member) != 0)
+            met = Meets(other.actual, other.required, ConditionOf(conditionMask, other.member));
+    }
+    if (!met) {
+        SetLastError(ERROR_OLD_WIN_VERSION);
+        return FALSE;
+    }
+    return TRUE;
+}
 
 BOOL GetVersionExA(LPOSVERSIONINFOA info) {
     if (info == nullptr || (info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOA) &&
@@ -159,7 +250,7 @@ BOOL GetVersionExA(LPOSVERSIONINFOA info) {
     fill(extended);
     extended->wServicePackMajor = ServicePackNumber(version.servicePack);
     extended->wServicePackMinor = 0;
-    extended->wSuiteMask = 0;
+    extended->wSuiteMask = IsTerminalServerSession() ? VER_SUITE_TERMINAL : 0;
     extended->wProductType = VER_NT_WORKSTATION;
     extended->wReserved = 0;
     return TRUE;

@@ -23,6 +23,27 @@ inline constexpr DWORD VER_PLATFORM_WIN32s = 0;
 inline constexpr DWORD VER_PLATFORM_WIN32_WINDOWS = 1;
 inline constexpr DWORD VER_PLATFORM_WIN32_NT = 2;
 inline constexpr BYTE VER_NT_WORKSTATION = 1;
+inline constexpr WORD VER_SUITE_TERMINAL = 0x0010;
+inline constexpr WORD VER_SUITE_SINGLEUSERTS = 0x0100;
+
+// The members VerifyVersionInfoA compares, and how.
+inline constexpr DWORD VER_MINORVERSION = 0x01;
+inline constexpr DWORD VER_MAJORVERSION = 0x02;
+inline constexpr DWORD VER_BUILDNUMBER = 0x04;
+inline constexpr DWORD VER_PLATFORMID = 0x08;
+inline constexpr DWORD VER_SERVICEPACKMINOR = 0x10;
+inline constexpr DWORD VER_SERVICEPACKMAJOR = 0x20;
+inline constexpr DWORD VER_SUITENAME = 0x40;
+inline constexpr DWORD VER_PRODUCT_TYPE = 0x80;
+inline constexpr BYTE VER_EQUAL = 1;
+inline constexpr BYTE VER_GREATER = 2;
+inline constexpr BYTE VER_GREATER_EQUAL = 3;
+inline constexpr BYTE VER_LESS = 4;
+inline constexpr BYTE VER_LESS_EQUAL = 5;
+inline constexpr BYTE VER_AND = 6;
+inline constexpr BYTE VER_OR = 7;
+inline constexpr LONG ERROR_OLD_WIN_VERSION = 1150;
+inline constexpr LONG ERROR_BAD_ARGUMENTS = 160;
 inline constexpr DWORD MAX_COMPUTERNAME_LENGTH = 15;
 inline constexpr DWORD UNLEN = 256;
 
@@ -65,11 +86,22 @@ using LPSYSTEMTIME = SYSTEMTIME*;
 
 // GetVersionExA: fills an OSVERSIONINFOA or OSVERSIONINFOEXA, told apart by dwOSVersionInfoSize (any
 // other size: FALSE with ERROR_INSUFFICIENT_BUFFER). The EX part gets the service pack number parsed
-// from "Service Pack N" and VER_NT_WORKSTATION.
+// from "Service Pack N", VER_NT_WORKSTATION, and VER_SUITE_TERMINAL in the suite mask in a
+// terminal-server session.
 BOOL GetVersionExA(LPOSVERSIONINFOA info);
 inline BOOL GetVersionExA(LPOSVERSIONINFOEXA info) {
     return GetVersionExA(reinterpret_cast<LPOSVERSIONINFOA>(info));
 }
+
+// VerSetConditionMask: adds to mask the condition (VER_EQUAL ... VER_OR) for the members in typeMask.
+ULONGLONG VerSetConditionMask(ULONGLONG mask, DWORD typeMask, BYTE condition);
+
+// VerifyVersionInfoA: whether this system's version meets required in the members of typeMask under
+// the conditions of conditionMask. Major, minor and service pack numbers compare as one version, in
+// that order, with the condition of the first of them asked; the suite mask takes VER_AND (all bits)
+// or VER_OR (any bit). FALSE with ERROR_OLD_WIN_VERSION when not met, ERROR_BAD_ARGUMENTS when
+// typeMask is 0 or names a member without a condition.
+BOOL VerifyVersionInfoA(LPOSVERSIONINFOEXA required, DWORD typeMask, ULONGLONG conditionMask);
 
 // GetUserNameA: the user name; *size is the buffer's size and becomes the length with the NUL, also when
 // the buffer is too small (FALSE with ERROR_INSUFFICIENT_BUFFER).

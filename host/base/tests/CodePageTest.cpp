@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace host {
 namespace {
@@ -184,6 +186,36 @@ TEST_F(CodePageTest, CharNextAndPrevStepOverDoubleByteCharacters) {
     UseCodePage("1252");
     EXPECT_EQ(CharNextA(text + 1), text + 2);
     EXPECT_EQ(CharPrevA(text, text + 3), text + 2);
+}
+
+// Random bytes in every code page: the size a query answers is the size the conversion fills, and
+// no conversion writes past the buffer it is given.
+TEST_F(CodePageTest, RandomBytesConvertWithinTheSizesAnswered) {
+    std::mt19937 random(932);
+    for (UINT cp : {932u, 1252u, CP_UTF8}) {
+        for (int round = 0; round < 400; ++round) {
+            std::string bytes(1 + random() % 40, '\0');
+            for (char& b : bytes)
+                b = static_cast<char>(random() % 4 == 0 ? 0x81 + random() % 0x1F : random() % 256);
+            int length = static_cast<int>(bytes.size());
+            int units = MultiByteToWideChar(cp, 0, bytes.data(), length, nullptr, 0);
+            ASSERT_GT(units, 0) << cp;
+            ASSERT_LE(units, length) << cp;
+            std::vector<WCHAR> wide(static_cast<size_t>(units) + 1, u'#');
+            ASSERT_EQ(MultiByteToWideChar(cp, 0, bytes.data(), length, wide.data(), units), units) << cp;
+            ASSERT_EQ(wide[static_cast<size_t>(units)], u'#') << cp;
+
+            int back = WideCharToMultiByte(cp, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
+            ASSERT_GT(back, 0) << cp;
+            std::vector<char> narrow(static_cast<size_t>(back) + 1, '#');
+            ASSERT_EQ(WideCharToMultiByte(cp, 0, wide.data(), units, narrow.data(), back, nullptr, nullptr),
+                      back);
+            ASSERT_EQ(narrow[static_cast<size_t>(back)], '#') << cp;
+            if (cp == 1252) { // every byte is a character there, so the bytes come back unchanged
+                ASSERT_EQ(std::string(narrow.data(), static_cast<size_t>(back)), bytes);
+            }
+        }
+    }
 }
 
 } // namespace

@@ -80,6 +80,68 @@ TEST_F(SystemInfoTest, VersionFromSettingWithWindowsXpAsDefault) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
 }
 
+struct VerifyCase {
+    const char* version;
+    DWORD types;
+    BYTE condition;
+    DWORD major, minor;
+    WORD servicePack;
+    bool met;
+};
+
+TEST_F(SystemInfoTest, VerifyVersionComparesMajorMinorAndServicePackAsOneVersion) {
+    EXPECT_EQ(VerSetConditionMask(0, VER_MAJORVERSION, VER_GREATER_EQUAL), 3u << 3);
+    EXPECT_EQ(VerSetConditionMask(0, VER_SUITENAME, VER_AND), ULONGLONG{6} << 18);
+    EXPECT_EQ(
+        VerSetConditionMask(VerSetConditionMask(0, VER_MINORVERSION, VER_LESS), VER_MINORVERSION, VER_EQUAL),
+        1u);
+
+    const DWORD version = VER_MAJORVERSION | VER_MINORVERSION | VER_SERVICEPACKMAJOR;
+    const VerifyCase cases[] = {
+        {"5.1.2600 Service Pack 2", version, VER_GREATER_EQUAL, 5, 1, 2, true},
+        {"5.1.2600 Service Pack 2", version, VER_GREATER_EQUAL, 5, 1, 3, false},
+        {"6.0.6000", version, VER_GREATER_EQUAL, 5, 1, 2, true}, // a later major wins over a lower minor
+        {"5.0.2195", VER_MAJORVERSION | VER_MINORVERSION, VER_GREATER_EQUAL, 5, 1, 0, false},
+        {"5.0.2195", VER_MAJORVERSION | VER_MINORVERSION, VER_EQUAL, 5, 0, 0, true},
+        {"6.1.7601", VER_MAJORVERSION, VER_LESS, 6, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        Set("ORB_WINVER", c.version);
+        OSVERSIONINFOEXA required{};
+        required.dwOSVersionInfoSize = sizeof required;
+        required.dwMajorVersion = c.major;
+        required.dwMinorVersion = c.minor;
+        required.wServicePackMajor = c.servicePack;
+        ULONGLONG mask = 0;
+        for (DWORD member : {VER_MAJORVERSION, VER_MINORVERSION, VER_SERVICEPACKMAJOR})
+            mask = VerSetConditionMask(mask, member, c.condition);
+        SetLastError(0);
+        EXPECT_EQ(VerifyVersionInfoA(&required, c.types, mask), c.met ? TRUE : FALSE) << c.version;
+        EXPECT_EQ(GetLastError(), c.met ? 0u : static_cast<DWORD>(ERROR_OLD_WIN_VERSION)) << c.version;
+    }
+}
+
+TEST_F(SystemInfoTest, TerminalServerSessionShowsInTheSuiteMask) {
+    Set("ORB_WINVER", "5.0.2195");
+    OSVERSIONINFOEXA required{};
+    required.dwOSVersionInfoSize = sizeof required;
+    required.wSuiteMask = VER_SUITE_TERMINAL;
+    ULONGLONG mask = VerSetConditionMask(0, VER_SUITENAME, VER_AND);
+    EXPECT_EQ(VerifyVersionInfoA(&required, VER_SUITENAME, mask), FALSE);
+    Set("ORB_TERMINAL_SERVER", "yes");
+    EXPECT_EQ(VerifyVersionInfoA(&required, VER_SUITENAME, mask), TRUE);
+    OSVERSIONINFOEXA info{};
+    info.dwOSVersionInfoSize = sizeof info;
+    ASSERT_EQ(GetVersionExA(&info), TRUE);
+    EXPECT_EQ(info.wSuiteMask & VER_SUITE_TERMINAL, VER_SUITE_TERMINAL);
+
+    SetLastError(0);
+    EXPECT_EQ(VerifyVersionInfoA(&required, 0, mask), FALSE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_ARGUMENTS));
+    EXPECT_EQ(VerifyVersionInfoA(&required, VER_SUITENAME | VER_BUILDNUMBER, mask), FALSE); // no condition
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_ARGUMENTS));
+}
+
 TEST_F(SystemInfoTest, UserNameCountsItsNulInEveryAnswer) {
     Set("ORB_USERNAME", "alice");
     char buffer[64];
