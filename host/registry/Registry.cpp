@@ -1,11 +1,12 @@
 #include "host/registry/Registry.h"
 
 #include "host/base/Handle.h"
+#include "host/base/LastError.h"
 #include "host/base/Root.h"
+#include "host/base/SystemInfo.h"
 #include "host/registry/KeyName.h"
 #include "host/registry/RegistrySqlite.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -57,18 +58,20 @@ bool ReadOnlyBySetting(bool machine) {
     return true;
 }
 
-// The user whose HKEY_CURRENT_USER this process sees: ORB_USERNAME, else the login name.
+// The user whose HKEY_CURRENT_USER this process sees: the host's user name (ORB_USERNAME, else the login).
+// The registry leaves the thread's last error as it found it.
 std::string CurrentUserName() {
-    if (const char* name = std::getenv("ORB_USERNAME"); name != nullptr && *name != '\0')
-        return name;
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
-        return found->pw_name;
-    if (const char* name = std::getenv("USER"); name != nullptr && *name != '\0')
-        return name;
-    return "default";
+    const DWORD lastError = GetLastError();
+    std::string name(257, '\0'); // UNLEN and its NUL
+    auto size = static_cast<DWORD>(name.size());
+    if (!GetUserNameA(name.data(), &size)) {
+        name.assign(size, '\0');
+        if (!GetUserNameA(name.data(), &size))
+            size = 1;
+    }
+    SetLastError(lastError);
+    name.resize(size > 0 ? size - 1 : 0);
+    return name.empty() ? "default" : name;
 }
 
 // A user name as part of a file name: Windows user names ignore case, and no name may reach outside

@@ -1,7 +1,7 @@
 #include "host/registry/Registry.h"
 
+#include "host/base/LastError.h"
 #include "host/registry/UniqueKey.h"
-
 #include "testing/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -411,7 +411,9 @@ TEST_F(Registry, ClosedAndBogusHandlesAreInvalid) {
 
 TEST_F(Registry, EachUserHasAStoreOfItsOwn) {
     setenv("ORB_USERNAME", "Alice", 1);
+    SetLastError(1234);
     ASSERT_EQ(SetString(HKEY_CURRENT_USER, "who", "alice"), ERROR_SUCCESS);
+    EXPECT_EQ(GetLastError(), 1234u) << "registry functions answer their code and leave the last error";
     setenv("ORB_USERNAME", "../bob", 1);
     DWORD size = 0;
     EXPECT_EQ(RegQueryValueExA(HKEY_CURRENT_USER, "who", nullptr, nullptr, nullptr, &size),
