@@ -5,6 +5,7 @@
 #include "host/kernel/Mutex.h"
 #include "host/kernel/Thread.h"
 #include "host/kernel/Wait.h"
+#include "host/kernel/Waitable.h"
 #include "testing/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,13 @@ TEST(Wait, BadArgumentsFail) {
     EXPECT_EQ(WaitForMultipleObjects(0, twice, FALSE, 0), WAIT_FAILED);
 }
 
+// How many waits are blocked on the object now.
+size_t BlockedWaits(HANDLE handle) {
+    auto object = ReferenceHandleAs<Waitable>(handle);
+    auto lock = LockKernel();
+    return object->waiters.size();
+}
+
 // Runs `count` threads that each wait once on `event` for up to a second; answers how many were released.
 int WaitersReleasedByPulse(HANDLE event, int count) {
     std::atomic<int> released = 0;
@@ -117,7 +125,8 @@ int WaitersReleasedByPulse(HANDLE event, int count) {
             if (WaitForSingleObject(event, 1000) == WAIT_OBJECT_0)
                 ++released;
         });
-    Sleep(50); // let them block
+    for (int i = 0; i < 5000 && BlockedWaits(event) < static_cast<size_t>(count); ++i)
+        Sleep(1); // a pulse only reaches waits that are blocked
     PulseEvent(event);
     for (auto& waiter : waiters)
         waiter.join();
