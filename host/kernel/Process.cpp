@@ -133,6 +133,60 @@ int OpenProcessDescriptor(pid_t pid) {
     return fd >= 0 ? fd : -1; // ENOSYS on old kernels: the watcher polls
 }
 
+// Starts `program` with `arguments`, the environment `variables` and the command-line variable for `text`,
+// in `directory` (empty: ours). Answers the child's id, or -1 with `error`.
+pid_t Spawn(const std::string& program, std::vector<std::string> arguments,
+            std::vector<std::string> variables, const std::string& text, const std::string& directory,
+            DWORD& error) {
+    // Everything the child needs is built before fork: between fork and exec only async-signal-safe calls.
+    variables.push_back(std::string(kCommandLineVariable) + "=0000000000:" + text);
+    std::vector<char*> argv, envp;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    for (auto& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    char* pidDigits = variables.back().data() + std::strlen(kCommandLineVariable) + 1;
+
+    int report[2]; // the child writes errno here when exec fails; exec closes it otherwise
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        error = ERROR_NOT_ENOUGH_MEMORY;
+        return -1;
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        signal(SIGPIPE, SIG_DFL);
+        WriteDigits(pidDigits, static_cast<unsigned long>(getpid()));
+        if (directory.empty() || chdir(directory.c_str()) == 0)
+            execve(program.c_str(), argv.data(), envp.data());
+        const int failure = errno;
+        [[maybe_unused]] ssize_t written = write(report[1], &failure, sizeof failure);
+        _exit(127);
+    }
+    close(report[1]);
+    if (pid < 0) {
+        close(report[0]);
+        error = ERROR_NOT_ENOUGH_MEMORY;
+        return -1;
+    }
+    int childError = 0;
+    ssize_t got;
+    do
+        got = read(report[0], &childError, sizeof childError);
+    while (got < 0 && errno == EINTR);
+    close(report[0]);
+    if (got > 0) {
+        waitpid(pid, nullptr, 0);
+        error = ErrorFromExec(childError);
+        return -1;
+    }
+    return pid;
+}
+
 } // namespace
 
 Process::~Process() {
@@ -189,55 +243,13 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIB
         return FALSE;
     }
 
-    // Everything the child needs is built before fork: between fork and exec only async-signal-safe calls.
     std::vector<std::string> arguments = SplitCommandLine(text);
     if (arguments.empty())
         arguments.push_back(name);
-    std::vector<std::string> variables = EnvironmentFor(environment);
-    variables.push_back(std::string(kCommandLineVariable) + "=0000000000:" + text);
-    std::vector<char*> argv, envp;
-    for (auto& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    for (auto& variable : variables)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    char* pidDigits = variables.back().data() + std::strlen(kCommandLineVariable) + 1;
-
-    int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return FALSE;
-    }
-    const pid_t pid = fork();
+    DWORD error = 0;
+    const pid_t pid = Spawn(program, arguments, EnvironmentFor(environment), text, directory, error);
     if (pid < 0) {
-        close(report[0]);
-        close(report[1]);
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return FALSE;
-    }
-    if (pid == 0) {
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        signal(SIGPIPE, SIG_DFL);
-        WriteDigits(pidDigits, static_cast<unsigned long>(getpid()));
-        if (currentDirectory == nullptr || chdir(directory.c_str()) == 0)
-            execve(program.c_str(), argv.data(), envp.data());
-        const int error = errno;
-        [[maybe_unused]] ssize_t written = write(report[1], &error, sizeof error);
-        _exit(127);
-    }
-    close(report[1]);
-    int childError = 0;
-    ssize_t got;
-    do
-        got = read(report[0], &childError, sizeof childError);
-    while (got < 0 && errno == EINTR);
-    close(report[0]);
-    if (got > 0) {
-        waitpid(pid, nullptr, 0);
-        SetLastError(ErrorFromExec(childError));
+        SetLastError(error);
         return FALSE;
     }
 
