@@ -1,5 +1,6 @@
 #include "host/window/DesktopServer.h"
 
+#include "host/base/SystemInfo.h"
 #include "host/window/Desktop.h"
 #include "host/window/DesktopProtocol.h"
 #include "host/window/Messages.h"
@@ -92,7 +93,7 @@ bool HandlePost(const std::shared_ptr<Connection>&, std::uint32_t, const std::st
                             request.message,
                             static_cast<WPARAM>(request.wParam),
                             static_cast<LPARAM>(request.lParam),
-                            MessageTickCount(),
+                            GetTickCount(),
                             {0, 0}},
                         &error);
     return true;

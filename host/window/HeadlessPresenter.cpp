@@ -1,17 +1,14 @@
 #include "host/window/HeadlessPresenter.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include "host/base/SystemInfo.h"
+
 #include <mutex>
 
 namespace host {
 
-HeadlessPresenter::HeadlessPresenter() : screen_{1024, 768} {
-    const char* size = std::getenv("ORB_SCREEN_SIZE");
-    int width = 0;
-    int height = 0;
-    if (size != nullptr && std::sscanf(size, "%dx%d", &width, &height) == 2 && width > 0 && height > 0)
-        screen_ = {width, height};
+SIZE HeadlessPresenter::ScreenSize() const {
+    auto screen = GetScreenSize();
+    return {screen.width, screen.height};
 }
 
 namespace {

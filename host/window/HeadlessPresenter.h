@@ -7,14 +7,9 @@ namespace host {
 
 class HeadlessPresenter : public Presenter {
 public:
-    // The screen is 1024 x 768 pixels, the size the system's windows were laid out for, unless
-    // ORB_SCREEN_SIZE gives another as WIDTHxHEIGHT.
-    HeadlessPresenter();
-    SIZE ScreenSize() const override { return screen_; }
+    // The screen of the host settings (GetScreenSize: ORB_SCREEN, default 1024 x 768).
+    SIZE ScreenSize() const override;
     void WindowChanged(HWND, unsigned) override {}
-
-private:
-    SIZE screen_;
 };
 
 } // namespace host

@@ -1,6 +1,8 @@
 #include "host/window/MessageApi.h"
 
 #include "host/base/LastError.h"
+#include "host/base/SystemInfo.h"
+#include "host/kernel/Wait.h"
 #include "host/window/Desktop.h"
 #include "host/window/DesktopProtocol.h"
 #include "host/window/MessageDispatch.h"
@@ -9,6 +11,7 @@
 #include "host/window/WindowApi.h"
 #include "host/window/WindowTable.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -21,7 +24,7 @@ WindowTable& Table() {
 }
 
 MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return MSG{hwnd, message, wParam, lParam, MessageTickCount(), {0, 0}};
+    return MSG{hwnd, message, wParam, lParam, GetTickCount(), {0, 0}};
 }
 
 // The filter of GetMessage/PeekMessage; false for a window that is not this thread's.
@@ -245,26 +248,35 @@ BOOL WaitMessage() {
     }
 }
 
-DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE*, BOOL, DWORD milliseconds, DWORD wakeMask) {
-    if (count != 0) {
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
+                                DWORD wakeMask) {
+    if (count >= MAXIMUM_WAIT_OBJECTS || (count > 0 && handles == nullptr)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
     }
     auto self = ThreadQueue::Current();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    // Kernel objects give the queue no notice, so they are looked at again after growing pauses.
+    int pause = 1;
     for (;;) {
-        DWORD status = self->Status(false);
-        if (((status >> 16) & wakeMask) != 0)
+        bool input = ((self->Status(false) >> 16) & wakeMask) != 0;
+        if (count > 0 && (!waitAll || input)) {
+            DWORD result = WaitForMultipleObjects(count, handles, waitAll, 0);
+            if (result != WAIT_TIMEOUT)
+                return result;
+        }
+        if (input && (!waitAll || count == 0))
             return WAIT_OBJECT_0 + count;
-        int wait = -1;
+        int wait = count > 0 ? pause : -1;
         if (milliseconds != INFINITE) {
             auto left =
                 std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0)
                 return WAIT_TIMEOUT;
-            wait = static_cast<int>(left.count());
+            wait = wait < 0 ? static_cast<int>(left.count()) : std::min(wait, static_cast<int>(left.count()));
         }
         self->Wait(wait);
+        pause = std::min(pause * 2, 16);
     }
 }
 
@@ -303,7 +315,7 @@ LRESULT DispatchMessageA(const MSG* msg) {
         auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
         if (!ThreadQueue::Current()->HasTimer(msg->hwnd, msg->wParam, proc))
             return 0;
-        proc(msg->hwnd, WM_TIMER, msg->wParam, MessageTickCount());
+        proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
         return 0;
     }
     if (msg->hwnd == nullptr)

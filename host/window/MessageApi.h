@@ -43,9 +43,9 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax);
 BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
 // WaitMessage: waits until a message arrives that the last GetMessage/PeekMessage did not see.
 BOOL WaitMessage();
-// MsgWaitForMultipleObjects: this window manager has no kernel objects of its own; without handles it
-// waits for queue input of the given QS_* kinds (WAIT_OBJECT_0) or the time-out (WAIT_TIMEOUT). Handles
-// are refused with WAIT_FAILED and ERROR_INVALID_PARAMETER.
+// MsgWaitForMultipleObjects: waits for one of the kernel objects (WAIT_OBJECT_0 + n; with waitAll, all of
+// them and input) or for new queue input of the QS_* kinds (WAIT_OBJECT_0 + count), or the time-out
+// (WAIT_TIMEOUT). Sent messages are not served by it. Kernel objects are looked at every few milliseconds.
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
                                 DWORD wakeMask);
 // GetQueueStatus: the QS_* kinds waiting in the queue (high word: new since the last call; low word: all).

@@ -1,21 +1,10 @@
-// The clock of message times and timers: milliseconds of the monotonic clock, as GetTickCount counts.
+// The clock of timers: the monotonic clock. Message times are GetTickCount values.
 #pragma once
-
-#include "host/base/WinTypes.h"
 
 #include <chrono>
 
 namespace host {
 
 using MessageTime = std::chrono::steady_clock::time_point;
-
-inline DWORD TickCountOf(MessageTime time) {
-    return static_cast<DWORD>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count());
-}
-
-inline DWORD MessageTickCount() {
-    return TickCountOf(std::chrono::steady_clock::now());
-}
 
 } // namespace host

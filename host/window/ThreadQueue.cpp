@@ -1,6 +1,8 @@
 #include "host/window/ThreadQueue.h"
 
 #include "host/base/LastError.h"
+#include "host/base/SystemInfo.h"
+#include "host/kernel/Thread.h"
 #include "host/window/MessageDispatch.h"
 #include "host/window/Messages.h"
 
@@ -46,8 +48,7 @@ constexpr auto HungAfter = std::chrono::seconds(5);
 } // namespace
 
 DWORD CurrentThreadId() {
-    thread_local DWORD id = static_cast<DWORD>(gettid());
-    return id;
+    return GetCurrentThreadId();
 }
 
 bool MessageFilter::takesWindow(HWND hwnd) const {
@@ -181,7 +182,7 @@ bool ThreadQueue::Take(MSG* msg, const MessageFilter& filter, bool remove) {
     }
     // WM_QUIT comes after the posted messages, whatever the filter asks for.
     if (quitCode_) {
-        *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(*quitCode_), 0, TickCountOf(now), {0, 0}};
+        *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(*quitCode_), 0, GetTickCount(), {0, 0}};
         if (remove)
             quitCode_.reset();
         return true;
@@ -192,8 +193,8 @@ bool ThreadQueue::Take(MSG* msg, const MessageFilter& filter, bool remove) {
     for (auto& timer : timers_) {
         if (timer.due > now || !filter.takesWindow(timer.hwnd))
             continue;
-        *msg = MSG{timer.hwnd,       WM_TIMER, timer.id, reinterpret_cast<LPARAM>(timer.proc),
-                   TickCountOf(now), {0, 0}};
+        *msg =
+            MSG{timer.hwnd, WM_TIMER, timer.id, reinterpret_cast<LPARAM>(timer.proc), GetTickCount(), {0, 0}};
         // Periods that passed unseen give one message; the next is one period after this one.
         if (remove)
             timer.due = now + std::chrono::milliseconds(timer.elapse);

@@ -112,7 +112,7 @@ private:
     MessageTime lastLook_;
 };
 
-// The calling thread's id, as GetWindowThreadProcessId answers it (the kernel thread id).
+// The calling thread's id, as GetWindowThreadProcessId answers it: GetCurrentThreadId.
 DWORD CurrentThreadId();
 
 } // namespace host

@@ -3,6 +3,7 @@
 #include "host/window/tests/WindowTestSupport.h"
 
 #include "host/base/LastError.h"
+#include "host/kernel/Event.h"
 
 #include <atomic>
 #include <thread>
@@ -413,6 +414,28 @@ TEST_F(MessageRules, PostsToNoWindowAndPointerMessagesAreRefused) {
     }
     EXPECT_FALSE(PostThreadMessageA(0xFFFFFFF0, WM_USER, 0, 0));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_THREAD_ID));
+}
+
+TEST_F(MessageRules, MsgWaitWakesForAnObjectOrForInput) {
+    HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    HWND w = Make();
+    Pump();
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, 20, QS_ALLINPUT), WAIT_TIMEOUT);
+    std::thread setter([event] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        SetEvent(event);
+    });
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, QS_ALLINPUT), WAIT_OBJECT_0);
+    setter.join();
+    std::thread poster([w] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        PostMessageA(w, WM_USER, 0, 0);
+    });
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, QS_POSTMESSAGE), WAIT_OBJECT_0 + 1);
+    poster.join();
+    // Input of a kind not asked for does not wake it.
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_TIMER), WAIT_TIMEOUT);
+    CloseHandle(event);
 }
 
 TEST_F(MessageRules, TranslateTurnsKeysIntoCharacters) {
