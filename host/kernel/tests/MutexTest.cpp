@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <memory>
 #include <thread>
@@ -71,6 +72,42 @@ TEST(Mutex, AThreadThatEndsOwningItLeavesItAbandoned) {
         EXPECT_EQ(WaitForSingleObject(mutex.get(), 0), WAIT_OBJECT_0); // abandonment is told once
         EXPECT_TRUE(ReleaseMutex(mutex.get()));
     }
+}
+
+TEST(Mutex, WaitsForPairsTakeBothAtOnceWithoutDeadlock) {
+    orbtest::TempRoot root;
+    // Five threads, five mutexes, each thread waits for its two neighbours at once (named and unnamed
+    // alike): a wait that took one and then blocked on the other would deadlock the ring.
+    constexpr int kSeats = 5, kMeals = 400;
+    std::vector<UniqueHandle> forks;
+    for (int i = 0; i < kSeats; ++i)
+        forks.emplace_back(
+            CreateMutexA(nullptr, FALSE, i % 2 ? ("fork " + std::to_string(i)).c_str() : nullptr));
+    int meals[kSeats] = {};
+    std::atomic<bool> inUse[kSeats] = {};
+    std::atomic<int> sharedForks = 0;
+    std::vector<std::thread> seats;
+    for (int i = 0; i < kSeats; ++i)
+        seats.emplace_back([&, i] {
+            HANDLE pair[] = {forks[i].get(), forks[(i + 1) % kSeats].get()};
+            for (int meal = 0; meal < kMeals; ++meal) {
+                if (WaitForMultipleObjects(2, pair, TRUE, 10000) != WAIT_OBJECT_0)
+                    return;
+                const int left = i, right = (i + 1) % kSeats;
+                if (inUse[left].exchange(true) || inUse[right].exchange(true))
+                    ++sharedForks;
+                ++meals[i];
+                inUse[left] = false;
+                inUse[right] = false;
+                ReleaseMutex(pair[0]);
+                ReleaseMutex(pair[1]);
+            }
+        });
+    for (auto& seat : seats)
+        seat.join();
+    for (int i = 0; i < kSeats; ++i)
+        EXPECT_EQ(meals[i], kMeals) << "seat " << i;
+    EXPECT_EQ(sharedForks, 0) << "two threads owned one mutex";
 }
 
 TEST(NamedMutex, CreateReportsAnExistingMutexAndOpenFindsIt) {
