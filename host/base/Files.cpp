@@ -379,7 +379,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
         return INVALID_HANDLE_VALUE;
     }
     std::string_view whole = pattern;
-    size_t cut = whole.find_last_of("\\/");
+    size_t cut = FindLastSeparator(whole);
     std::string_view namePattern = cut == std::string_view::npos ? whole : whole.substr(cut + 1);
     std::string directoryPart(cut == std::string_view::npos ? "" : whole.substr(0, cut + 1));
     if (directoryPart.empty() && whole.size() >= 2 && whole[1] == ':') { // "C:*.tmp"

@@ -1,5 +1,6 @@
 #include "host/base/Paths.h"
 
+#include "host/base/CodePage.h"
 #include "host/base/LastError.h"
 #include "host/base/NoCase.h"
 #include "host/base/PosixError.h"
@@ -51,15 +52,34 @@ std::string FindWithoutCase(const std::string& directory, std::string_view name)
     return best;
 }
 
+// Where path's separators are. In code page 932 a backslash byte can be the second half of a
+// double-byte character ("\x95\x5C" is one kanji), and that is no separator.
+std::vector<size_t> SeparatorPositions(std::string_view path) {
+    bool dbcs = GetACP() == 932;
+    std::vector<size_t> positions;
+    for (size_t i = 0; i < path.size(); ++i) {
+        if (dbcs && i + 1 < path.size() && IsDBCSLeadByteEx(932, static_cast<BYTE>(path[i])))
+            ++i;
+        else if (IsSeparator(path[i]))
+            positions.push_back(i);
+    }
+    return positions;
+}
+
+bool EndsWithSeparator(std::string_view path) {
+    auto positions = SeparatorPositions(path);
+    return !positions.empty() && positions.back() + 1 == path.size();
+}
+
 std::vector<std::string_view> Components(std::string_view path) {
     std::vector<std::string_view> parts;
     size_t start = 0;
-    for (size_t i = 0; i <= path.size(); ++i) {
-        if (i == path.size() || IsSeparator(path[i])) {
-            if (i > start)
-                parts.push_back(path.substr(start, i - start));
-            start = i + 1;
-        }
+    auto positions = SeparatorPositions(path);
+    positions.push_back(path.size());
+    for (size_t end : positions) {
+        if (end > start)
+            parts.push_back(path.substr(start, end - start));
+        start = end + 1;
     }
     return parts;
 }
@@ -125,7 +145,7 @@ UINT TempFileError(LONG code) {
 std::string TempFileName(std::string_view dir, std::string_view prefix, UINT number) {
     char digits[8];
     std::snprintf(digits, sizeof digits, "%X", number);
-    std::string name = dir.empty() || IsSeparator(dir.back()) ? std::string(dir) : std::string(dir) + "\\";
+    std::string name = dir.empty() || EndsWithSeparator(dir) ? std::string(dir) : std::string(dir) + "\\";
     return name + std::string(prefix.substr(0, 3)) + digits + ".tmp";
 }
 
@@ -136,13 +156,18 @@ bool IsDirectory(const std::string& path) {
 
 } // namespace
 
+size_t FindLastSeparator(std::string_view path) {
+    auto positions = SeparatorPositions(path);
+    return positions.empty() ? std::string_view::npos : positions.back();
+}
+
 bool IsFullPath(std::string_view path) {
     return HasDrive(path) || (!path.empty() && IsSeparator(path[0]));
 }
 
 std::string JoinWindowsPath(std::string_view directory, std::string_view name) {
     std::string joined(directory);
-    if (!joined.empty() && !IsSeparator(joined.back()))
+    if (!joined.empty() && !EndsWithSeparator(joined))
         joined += '\\';
     return joined + std::string(name);
 }

@@ -22,6 +22,10 @@ std::string ResolvePath(std::string_view path);
 // Whether path has a drive ("C:") or starts at a root ("\" or "/"), i.e. is not relative.
 bool IsFullPath(std::string_view path);
 
+// Where path's last separator ("\" or "/") is, or npos; a double-byte character of code page 932
+// whose second byte is a backslash is no separator.
+size_t FindLastSeparator(std::string_view path);
+
 // Joins a Windows directory and a name with one backslash between them.
 std::string JoinWindowsPath(std::string_view directory, std::string_view name);
 

@@ -75,6 +75,24 @@ TEST_F(PathsTest, NativeAndRelativePaths) {
     fs::current_path(previous);
 }
 
+// "\x95\x5C" is one kanji in code page 932 whose second byte is a backslash: no separator there.
+TEST_F(PathsTest, DoubleByteNamesWithABackslashByteStayWhole) {
+    setenv("ORB_CODEPAGE", "932", 1);
+    const std::string kanji = "\x95\x5C";
+    MakeFile(kanji + "/Data.txt");
+    EXPECT_EQ(ResolvePath("C:\\" + kanji + "\\data.TXT"), Drive() + "/" + kanji + "/Data.txt");
+    EXPECT_EQ(FindLastSeparator("C:\\" + kanji), 2u);
+    EXPECT_EQ(JoinWindowsPath("C:\\" + kanji, "x"), "C:\\" + kanji + "\\x");
+    char name[MAX_PATH];
+    ASSERT_NE(GetTempFileNameA(("C:\\" + kanji).c_str(), "N_L", 0, name), 0u);
+    EXPECT_EQ(std::string(name).rfind("C:\\" + kanji + "\\N_L", 0), 0u) << name;
+    EXPECT_TRUE(fs::is_regular_file(ResolvePath(name)));
+
+    setenv("ORB_CODEPAGE", "1252", 1); // in 1252 the same bytes are two characters and a separator
+    EXPECT_EQ(FindLastSeparator("C:\\" + kanji), 4u);
+    unsetenv("ORB_CODEPAGE");
+}
+
 TEST_F(PathsTest, SystemDirectoriesExistAndFollowTheSizeRules) {
     char buffer[MAX_PATH];
     EXPECT_EQ(GetWindowsDirectoryA(buffer, MAX_PATH), 10u);
