@@ -1,5 +1,6 @@
 # Build helpers shared by every folder.
 include(GoogleTest)
+include(${CMAKE_CURRENT_LIST_DIR}/OrbResources.cmake)
 
 # GoogleTest: the packaged library natively; built from the packaged source for i386.
 macro(orb_find_test_frameworks)
