@@ -131,7 +131,7 @@ LONG Resolve(HKEY hKey, Target& target) {
     target.store = open->store;
     target.key = open->key;
     target.access = open->access;
-    return ERROR_SUCCESS;
+    return RegistrySqlite::InThisProcess(target.store);
 }
 
 // Resolve, for an operation that needs right on the key.

@@ -216,8 +216,16 @@ LONG RegistrySqlite::Shared(const std::string& path, bool readOnly, std::shared_
     return ERROR_SUCCESS;
 }
 
+LONG RegistrySqlite::InThisProcess(std::shared_ptr<RegistrySqlite>& store) {
+    if (store->process_ == ::getpid())
+        return ERROR_SUCCESS;
+    const std::string path = store->path_;
+    const bool readOnly = store->readOnly_;
+    return Shared(path, readOnly, store);
+}
+
 RegistrySqlite::RegistrySqlite(std::string path, bool readOnly)
-    : path_(std::move(path)), readOnly_(readOnly), statements_(kSqlCount, nullptr) {
+    : path_(std::move(path)), readOnly_(readOnly), process_(::getpid()), statements_(kSqlCount, nullptr) {
     static_assert(std::size(kSqlText) == kSqlCount, "one SQL text per statement");
 }
 

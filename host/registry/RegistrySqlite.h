@@ -54,6 +54,10 @@ public:
     // else ERROR_FILE_NOT_FOUND.
     static LONG Shared(const std::string& path, bool readOnly, std::shared_ptr<RegistrySqlite>& store);
 
+    // The store to use in this process for one opened before a fork: the same one, or the database
+    // opened anew in a child, since a SQLite connection must not cross a fork.
+    static LONG InThisProcess(std::shared_ptr<RegistrySqlite>& store);
+
     RegistrySqlite(const RegistrySqlite&) = delete;
     RegistrySqlite& operator=(const RegistrySqlite&) = delete;
     ~RegistrySqlite();
@@ -98,6 +102,7 @@ private:
 
     std::string path_;
     bool readOnly_;
+    long process_;    // the process that opened the connection
     std::mutex lock_; // one connection serves every thread of the process
     sqlite3* db_ = nullptr;
     std::vector<sqlite3_stmt*> statements_;

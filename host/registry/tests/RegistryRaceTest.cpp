@@ -191,5 +191,30 @@ TEST(RegistryRace, KeyDeletedByAnotherProcessAnswersKeyDeleted) {
     EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
 }
 
+TEST(RegistryRace, KeyOpenedBeforeForkServesTheChild) {
+    orbtest::TempRoot root;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Forked", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const DWORD mark = 77;
+        _exit(RegSetValueExA(key, "child", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&mark), sizeof mark) ==
+                      ERROR_SUCCESS
+                  ? 0
+                  : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    DWORD mark = 0, size = sizeof mark;
+    EXPECT_EQ(RegQueryValueExA(key, "child", nullptr, nullptr, reinterpret_cast<BYTE*>(&mark), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(mark, 77u);
+    RegCloseKey(key);
+}
+
 } // namespace
 } // namespace host
