@@ -8,14 +8,18 @@ namespace host {
 
 namespace {
 
+// The length of the character at text[i]: two bytes for a double-byte character of code page 932.
+size_t CharacterLength(std::string_view text, size_t i, bool dbcs) {
+    return dbcs && i + 1 < text.size() && IsDBCSLeadByteEx(932, static_cast<BYTE>(text[i])) ? 2 : 1;
+}
+
 // The characters of text: one byte each, two for a double-byte character of the system code page.
 std::vector<std::string_view> Characters(std::string_view text) {
     bool dbcs = GetACP() == 932;
     std::vector<std::string_view> characters;
     characters.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
-        size_t length =
-            dbcs && i + 1 < text.size() && IsDBCSLeadByteEx(932, static_cast<BYTE>(text[i])) ? 2 : 1;
+        size_t length = CharacterLength(text, i, dbcs);
         characters.push_back(text.substr(i, length));
         i += length;
     }
@@ -40,13 +44,17 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 }
 
 int CompareNoCase(std::string_view a, std::string_view b) {
-    auto left = Characters(a);
-    auto right = Characters(b);
-    for (size_t i = 0; i < left.size() && i < right.size(); ++i) {
-        if (int order = CompareCharacter(left[i], right[i]); order != 0)
+    // Walked in place: profile reads compare every section and key name they pass.
+    bool dbcs = GetACP() == 932;
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        size_t left = CharacterLength(a, i, dbcs), right = CharacterLength(b, j, dbcs);
+        if (int order = CompareCharacter(a.substr(i, left), b.substr(j, right)); order != 0)
             return order;
+        i += left;
+        j += right;
     }
-    return left.size() < right.size() ? -1 : (left.size() > right.size() ? 1 : 0);
+    return i < a.size() ? 1 : (j < b.size() ? -1 : 0);
 }
 
 bool MatchesWildcard(std::string_view pattern, std::string_view name) {

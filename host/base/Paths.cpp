@@ -93,24 +93,29 @@ std::string CurrentDirectory() {
 // Appends the components of relative to base (a directory, "" for the file system's root), matching
 // existing names without case; ".." never climbs above base.
 std::string ResolveBelow(const std::string& base, std::string_view relative) {
-    std::vector<std::string> resolved;
-    bool missing = false; // once a component does not exist, nothing below it can
-    auto current = [&] {
+    std::vector<std::string_view> parts;
+    for (std::string_view part : Components(relative)) {
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (part != ".") {
+            parts.push_back(part);
+        }
+    }
+    auto join = [&](const std::vector<std::string>& names) {
         std::string path = base;
-        for (const auto& part : resolved)
-            path += "/" + part;
+        for (const auto& name : names)
+            path.append("/").append(name);
         return path.empty() ? std::string("/") : path;
     };
-    for (std::string_view part : Components(relative)) {
-        if (part == ".")
-            continue;
-        if (part == "..") {
-            if (!resolved.empty())
-                resolved.pop_back();
-            missing = !Exists(current());
-            continue;
-        }
-        std::string directory = current();
+    std::vector<std::string> resolved(parts.begin(), parts.end());
+    std::string direct = join(resolved);
+    if (resolved.empty() || Exists(direct))
+        return direct; // every name as written: the common case, one system call
+    resolved.clear();
+    bool missing = false; // once a component does not exist, nothing below it can
+    for (std::string_view part : parts) {
+        std::string directory = join(resolved);
         std::string name(part);
         if (!missing && !Exists(directory + "/" + name)) {
             if (std::string match = FindWithoutCase(directory, name); !match.empty())
@@ -120,7 +125,7 @@ std::string ResolveBelow(const std::string& base, std::string_view relative) {
         }
         resolved.push_back(std::move(name));
     }
-    return current();
+    return join(resolved);
 }
 
 // Copies text out with the size rules of the directory functions.
