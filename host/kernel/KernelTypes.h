@@ -46,7 +46,7 @@ inline constexpr LONG ERROR_BAD_EXE_FORMAT = 193;
 inline constexpr LONG ERROR_INVALID_ADDRESS = 487;
 inline constexpr LONG ERROR_MAPPED_ALIGNMENT = 1132;
 
-// Start-up information of a new process; only the window show state is looked at (see CreateProcessA).
+// Start-up information of a new process; accepted, its fields are not used (see CreateProcessA).
 struct STARTUPINFOA {
     DWORD cb;
     LPSTR lpReserved;
