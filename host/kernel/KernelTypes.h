@@ -69,6 +69,9 @@ struct STARTUPINFOA {
 };
 using LPSTARTUPINFOA = STARTUPINFOA*;
 
+// STARTUPINFOA.dwFlags: wShowWindow is meant.
+inline constexpr DWORD STARTF_USESHOWWINDOW = 0x00000001;
+
 struct PROCESS_INFORMATION {
     HANDLE hProcess;
     HANDLE hThread;

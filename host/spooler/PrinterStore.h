@@ -1,0 +1,33 @@
+// The spooler's printers, kept in the machine's registry so that every process sees them.
+#pragma once
+
+#include "host/base/WinTypes.h"
+
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct PrinterRecord {
+    std::string name;
+    std::string port;
+    std::string driver;
+    std::string processor = "WinPrint";
+    std::string datatype = "RAW";
+    std::string share;
+    std::string comment;
+    std::string location;
+    DWORD attributes = 0;
+    DWORD status = 0; // PRINTER_STATUS_PAUSED ...
+};
+
+// The printer of that name (without regard to case); false when there is none.
+bool ReadPrinter(const std::string& name, PrinterRecord& record);
+// Every printer, in name order.
+std::vector<PrinterRecord> ListPrinters();
+// Adds a printer: ERROR_SUCCESS, ERROR_PRINTER_ALREADY_EXISTS, or the registry's error.
+LONG CreatePrinter(const PrinterRecord& record);
+bool RemovePrinter(const std::string& name);
+bool SetPrinterPaused(const std::string& name, bool paused);
+
+} // namespace host

@@ -1,0 +1,26 @@
+#include "host/window/MessageBox.h"
+
+#include "host/base/Root.h"
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+namespace host {
+
+int MessageBoxA(HWND /*owner*/, LPCSTR text, LPCSTR caption, UINT type) {
+    const std::string line =
+        std::string(caption != nullptr ? caption : "Error") + ": " + (text != nullptr ? text : "");
+    std::fprintf(stderr, "%s\n", line.c_str());
+    static std::mutex lock;
+    {
+        std::lock_guard guard(lock);
+        if (std::FILE* log = std::fopen((RootSubdirectory("run") + "/messagebox.log").c_str(), "ab")) {
+            std::fprintf(log, "%s\n", line.c_str());
+            std::fclose(log);
+        }
+    }
+    return (type & 0x0F) == MB_YESNO ? IDYES : IDOK;
+}
+
+} // namespace host
