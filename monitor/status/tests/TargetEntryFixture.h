@@ -1,0 +1,95 @@
+// A monitored printer's target entry in a private registry, and the environment that finds it, for
+// the tests of the notification decisions.
+#pragma once
+
+#include "host/registry/Registry.h"
+#include "host/registry/UniqueKey.h"
+#include "monitor/status/StatusEnvironment.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace statustest {
+
+inline constexpr char kLocalTargets[] = "software\\NORVA\\ORB3\\ORBData\\NVLTarget";
+inline constexpr char kNetworkTargets[] = "software\\NORVA\\ORB3\\ORBData\\NVNTarget";
+
+inline host::UniqueKey CreateUserKey(const std::string& keyPath) {
+    host::UniqueKey key;
+    if (host::RegCreateKeyExA(host::HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, 0, host::KEY_ALL_ACCESS,
+                              nullptr, key.put(), nullptr) != host::ERROR_SUCCESS)
+        key.release();
+    return key;
+}
+
+inline void WriteDword(const std::string& keyPath, const char* name, host::DWORD value) {
+    host::RegSetValueExA(CreateUserKey(keyPath).get(), name, 0, host::REG_DWORD,
+                         reinterpret_cast<const host::BYTE*>(&value), sizeof(value));
+}
+
+inline void WriteString(const std::string& keyPath, const char* name, const std::string& value) {
+    host::RegSetValueExA(CreateUserKey(keyPath).get(), name, 0, host::REG_SZ,
+                         reinterpret_cast<const host::BYTE*>(value.c_str()),
+                         static_cast<host::DWORD>(value.size() + 1));
+}
+
+// Looks a target entry up the way the start-up does: the first subkey of the list whose "Name"
+// equals the name without regard to case.
+inline int FindTargetEntry(const std::string& name, bool networkList, std::string& keyPath) {
+    const char* list = networkList ? kNetworkTargets : kLocalTargets;
+    host::UniqueKey listKey;
+    if (host::RegOpenKeyExA(host::HKEY_CURRENT_USER, list, 0, host::KEY_READ, listKey.put()) !=
+        host::ERROR_SUCCESS)
+        return 4;
+    char subkey[256];
+    for (host::DWORD i = 0;; ++i) {
+        host::DWORD length = sizeof(subkey);
+        if (host::RegEnumKeyExA(listKey.get(), i, subkey, &length, nullptr, nullptr, nullptr, nullptr) !=
+                host::ERROR_SUCCESS ||
+            subkey[0] == '\0')
+            return 1;
+        host::UniqueKey entry;
+        if (host::RegOpenKeyExA(listKey.get(), subkey, 0, host::KEY_READ, entry.put()) != host::ERROR_SUCCESS)
+            continue;
+        char value[260] = {};
+        host::DWORD size = sizeof(value) - 1;
+        host::DWORD type = 0;
+        if (host::RegQueryValueExA(entry.get(), "Name", nullptr, &type, reinterpret_cast<host::BYTE*>(value),
+                                   &size) == host::ERROR_SUCCESS &&
+            strcasecmp(value, name.c_str()) == 0) {
+            keyPath = std::string(list) + "\\" + subkey;
+            return 0;
+        }
+    }
+}
+
+// The environment of printer "Orb Printer" on port "ORB1:", whose entry `CreateTarget` makes.
+struct TargetEntry {
+    std::string keyPath = std::string(kLocalTargets) + "\\P0000000000000000";
+    std::string notifyPath = keyPath + "\\Notify";
+
+    std::shared_ptr<StatusEnvironment> MakeEnvironment() const {
+        auto environment = std::make_shared<StatusEnvironment>();
+        environment->printerName = "Orb Printer";
+        environment->portName = "ORB1:";
+        environment->targetKeyPath = keyPath;
+        environment->findTarget = FindTargetEntry;
+        return environment;
+    }
+    void Create() const { WriteString(keyPath, "Name", "Orb Printer"); }
+    void SetNotify(host::DWORD type, host::DWORD value) const {
+        char name[8];
+        std::snprintf(name, sizeof(name), "%03u", static_cast<unsigned>(type));
+        WriteDword(notifyPath, name, value);
+    }
+    void SetSound(host::DWORD on) const { WriteDword(keyPath, "SoundNotifyEnable", on); }
+    void SetLimit(host::DWORD date, host::DWORD bits) const {
+        WriteDword(notifyPath, "PopupLimit_Date", date);
+        WriteDword(notifyPath, "ConsumablesLow_Bit", bits);
+    }
+};
+
+} // namespace statustest
