@@ -149,7 +149,11 @@ function(orb_resources target)
     file(CONFIGURE OUTPUT ${carrier} CONTENT
          "// Generated: carries ${stem}'s resources in the file, not in memory.\n__asm__(\".pushsection .orbrsrc,\\\"\\\",@progbits\\n.incbin \\\"${resources}\\\"\\n.popsection\\n\");\n")
     target_sources(${target} PRIVATE ${carrier})
-    set_source_files_properties(${carrier} PROPERTIES OBJECT_DEPENDS ${resources})
+    # The target may live in another folder: its folder sees the property, and a target of this
+    # folder builds the resource file first.
+    set_source_files_properties(${carrier} TARGET_DIRECTORY ${target} PROPERTIES OBJECT_DEPENDS ${resources})
+    add_custom_target(${target}_${stem}_res DEPENDS ${resources})
+    add_dependencies(${target} ${target}_${stem}_res)
 endfunction()
 
 # orb_resource_library(TARGET NAME "ORBRES.DLL" SCRIPT file.rc [INCLUDES dir...] [DIRECTORY dir]):

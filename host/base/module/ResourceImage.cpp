@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -189,7 +190,9 @@ const ResourceEntry* ResourceImage::Find(const ResourceId& type, const ResourceI
 }
 
 bool ResourceImage::Owns(const ResourceEntry* entry) const {
-    return !entries_.empty() && entry >= entries_.data() && entry < entries_.data() + entries_.size();
+    std::less<const ResourceEntry*> before;
+    return !entries_.empty() && !before(entry, entries_.data()) &&
+           before(entry, entries_.data() + entries_.size());
 }
 
 } // namespace host
