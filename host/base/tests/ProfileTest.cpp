@@ -270,5 +270,30 @@ TEST_F(ProfileTest, ConcurrentWritersLoseNothing) {
             << "left behind";
 }
 
+// A reader never sees half a file: while another process rewrites the file again and again, a key
+// that no write touches is always there.
+TEST_F(ProfileTest, ReadersNeverSeeAPartlyWrittenFile) {
+    WriteFile(Ini, Model);
+    pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        bool ok = true;
+        for (int i = 0; i < 300; ++i)
+            ok = WritePrivateProfileStringA("Busy", "Counter", std::to_string(i).c_str(), Ini) == TRUE && ok;
+        _exit(ok ? 0 : 1);
+    }
+    int misses = 0;
+    for (int i = 0; i < 600; ++i) {
+        char out[32];
+        GetPrivateProfileStringA("Other", "k", "missing", out, sizeof out, Ini);
+        misses += std::string(out) != "v";
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(misses, 0);
+    EXPECT_EQ(GetPrivateProfileIntA("Busy", "Counter", -1, Ini), 299u);
+}
+
 } // namespace
 } // namespace host
