@@ -42,7 +42,6 @@ inline constexpr DWORD PAGE_WRITECOPY = 0x08;
 inline constexpr DWORD SEC_COMMIT = 0x08000000;
 
 // Error codes of the kernel services beyond WinTypes.h.
-inline constexpr LONG ERROR_BAD_EXE_FORMAT = 193;
 inline constexpr LONG ERROR_INVALID_ADDRESS = 487;
 inline constexpr LONG ERROR_MAPPED_ALIGNMENT = 1132;
 

@@ -29,7 +29,6 @@ inline constexpr DWORD LOAD_LIBRARY_AS_DATAFILE = 0x00000002;
 inline constexpr DWORD LOAD_LIBRARY_AS_IMAGE_RESOURCE = 0x00000020;
 
 // Errors the loader reports besides ERROR_MOD_NOT_FOUND and ERROR_PROC_NOT_FOUND.
-inline constexpr LONG ERROR_BAD_EXE_FORMAT = 193;
 inline constexpr LONG ERROR_DLL_INIT_FAILED = 1114;
 
 // MAKEINTRESOURCEA: an integer id (below 0x10000) passed where a name is expected; also an ordinal.
