@@ -1,0 +1,16 @@
+// From a printer or port name to the device that answers for it.
+#pragma once
+
+#include <string>
+
+namespace twapi {
+
+// The port of a spooler printer; empty when there is no such printer.
+std::string PortOfPrinter(const std::string& printer);
+
+// The simulated device behind a printer (byName 1) or port (byName 0): 0 with its name in *device, or
+// TW_ERR_NO_DEVICE when the printer or port is unknown, or the port's "Device" setting names no
+// device this library can reach.
+int FindDevice(int byName, const char* name, std::string* device);
+
+} // namespace twapi
