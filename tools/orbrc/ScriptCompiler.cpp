@@ -603,6 +603,7 @@ private:
                 else
                     data.U16(static_cast<std::uint16_t>(value.value));
             }
+            ExpectEndOfBlock(keyword);
             if (!PeekEnd())
                 ExpectPunct(",");
         }

@@ -36,8 +36,17 @@ std::optional<std::vector<std::byte>> VersionResource(LPCSTR fileName) {
         return std::nullopt;
     }
     for (const auto& entry : image->entries()) {
-        if (entry.type.name.empty() && entry.type.id == kVersionType && entry.data.size() >= 6)
-            return std::vector<std::byte>(entry.data.begin(), entry.data.end());
+        if (!entry.type.name.empty() || entry.type.id != kVersionType)
+            continue;
+        // The tree's own length must lie inside the resource; the block is cut to it.
+        WORD length = 0;
+        if (entry.data.size() >= sizeof length)
+            std::memcpy(&length, entry.data.data(), sizeof length);
+        if (length < 6 || length > entry.data.size()) {
+            SetLastError(ERROR_INVALID_DATA);
+            return std::nullopt;
+        }
+        return std::vector<std::byte>(entry.data.begin(), entry.data.begin() + length);
     }
     SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
     return std::nullopt;
