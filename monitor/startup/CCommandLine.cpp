@@ -401,14 +401,7 @@ int CCommandLine::MakeCommandFile(const char* printerName, const char* portName,
     CreateCommandFileName();
     if (m_szFileName[0] == '\0')
         return 0;
-    CopyFixed(m_szPrinterName, printerName);
-    CopyFixed(m_szPortName, portName);
-    CopyFixed(m_szModelName, modelName);
-    if (WriteCommandFile())
-        return 1;
-    const std::string made = m_szFileName;
-    DeleteCommandFile(made.c_str());
-    return 0;
+    return WriteNamesToCommandFile(printerName, portName, modelName);
 }
 
 int CCommandLine::MakeRunCommandFile(const char* printerName, const char* portName, const char* modelName) {
@@ -426,6 +419,10 @@ int CCommandLine::MakeRunCommandFile(const char* printerName, const char* portNa
     const host::UINT length = host::GetSystemDirectoryA(system, sizeof system);
     if (length == 0 || length >= sizeof system || !CreateCommandFileName(system) || m_szFileName[0] == '\0')
         return 0;
+    return WriteNamesToCommandFile(printerName, portName, modelName);
+}
+
+int CCommandLine::WriteNamesToCommandFile(const char* printerName, const char* portName, const char* modelName) {
     CopyFixed(m_szPrinterName, printerName);
     CopyFixed(m_szPortName, portName);
     CopyFixed(m_szModelName, modelName);

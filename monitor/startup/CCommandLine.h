@@ -63,4 +63,6 @@ private:
     void CompleteFromSpooler();
     void CompleteModelFromRegistry();
     int CreateCommandFileNameIn(const std::string& directory);
+    // Stores the three names and writes the command file just named; deletes it when writing fails.
+    int WriteNamesToCommandFile(const char* printerName, const char* portName, const char* modelName);
 };
