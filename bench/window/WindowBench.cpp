@@ -139,7 +139,7 @@ void BM_CrossProcessPost(benchmark::State& state) {
     for (auto _ : state) {
         for (int i = 0; i < Batch - 1; ++i)
             PostMessageA(peer, WM_USER + 4, static_cast<WPARAM>(i), 0);
-        PostMessageA(peer, WM_USER + 4, 0, static_cast<LPARAM>(HwndValue(session.mine)));
+        PostMessageA(peer, WM_USER + 4, Batch - 1, static_cast<LPARAM>(HwndValue(session.mine)));
         MSG msg;
         GetMessageA(&msg, nullptr, WM_USER + 6, WM_USER + 6); // the peer has taken them all
     }

@@ -1,7 +1,6 @@
 #include "host/kernel/NamedObjectFile.h"
 
 #include "host/base/LastError.h"
-#include "host/base/PosixError.h"
 #include "host/base/Root.h"
 #include "host/kernel/ObjectName.h"
 
@@ -49,6 +48,19 @@ bool SetLock(int fd, short type, off_t byte, bool wait) {
     }
 }
 
+DWORD ErrorFromErrno(int error) {
+    switch (error) {
+    case ENOENT:
+        return ERROR_FILE_NOT_FOUND;
+    case ENOSPC:
+    case ENOMEM:
+    case EFBIG:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    default:
+        return ERROR_ACCESS_DENIED;
+    }
+}
+
 // True when `fd` still is the file at `path` (a last user may have unlinked it before we got the gate).
 bool IsCurrentFile(int fd, const std::string& path) {
     struct stat opened {
@@ -72,7 +84,7 @@ std::unique_ptr<NamedObjectFile> NamedObjectFile::Open(const std::string& key, K
     for (;;) {
         int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
         if (fd < 0) {
-            error = static_cast<DWORD>(ErrorFromErrno(errno, path));
+            error = ErrorFromErrno(errno);
             return nullptr;
         }
         std::unique_ptr<NamedObjectFile> file(new NamedObjectFile(fd, path));
@@ -104,7 +116,7 @@ std::unique_ptr<NamedObjectFile> NamedObjectFile::Open(const std::string& key, K
                 kind == Kind::Section ? kDataOffset + static_cast<off_t>(setup.sectionSize) : kDataOffset;
             if (ftruncate(fd, 0) != 0 || pwrite(fd, &header, sizeof header, 0) != sizeof header ||
                 ftruncate(fd, length) != 0) {
-                error = static_cast<DWORD>(ErrorFromErrno(errno, path));
+                error = ErrorFromErrno(errno);
                 unlink(path.c_str());
                 return nullptr;
             }

@@ -27,8 +27,8 @@ public:
 
     // Opens the object `key` (a normalised name) of `kind`. With `create`, a missing or stale object is made
     // anew from `setup` and `created` is true. Null on failure with `error`:
-    // ERROR_FILE_NOT_FOUND (none to open), ERROR_INVALID_HANDLE (the name belongs to another kind), or what
-    // the file system's refusal means (ErrorFromErrno: ERROR_ACCESS_DENIED, ERROR_DISK_FULL ...).
+    // ERROR_FILE_NOT_FOUND (none to open), ERROR_INVALID_HANDLE (the name belongs to another kind),
+    // ERROR_ACCESS_DENIED or ERROR_NOT_ENOUGH_MEMORY (the file system refused).
     static std::unique_ptr<NamedObjectFile> Open(const std::string& key, Kind kind, bool create,
                                                  const Setup& setup, bool& created, DWORD& error);
     // Open for the Create and Open calls: `existed` tells whether the object was there; the last error is set

@@ -2,7 +2,6 @@
 
 #include "host/base/LastError.h"
 #include "host/base/Paths.h"
-#include "host/base/PosixError.h"
 #include "host/kernel/CommandLine.h"
 #include "host/kernel/ProcessWatcher.h"
 
@@ -108,8 +107,17 @@ std::vector<std::string> EnvironmentFor(const void* block) {
     return variables;
 }
 
-DWORD ErrorFromExec(int error, const std::string& program) {
-    return error == ENOEXEC ? ERROR_BAD_EXE_FORMAT : static_cast<DWORD>(ErrorFromErrno(error, program));
+DWORD ErrorFromExec(int error) {
+    switch (error) {
+    case ENOENT:
+        return ERROR_FILE_NOT_FOUND;
+    case ENOEXEC:
+        return ERROR_BAD_EXE_FORMAT;
+    case ENOTDIR:
+        return ERROR_DIRECTORY;
+    default:
+        return ERROR_ACCESS_DENIED;
+    }
 }
 
 // Writes `value` as ten decimal digits (async-signal-safe: used between fork and exec).
@@ -173,7 +181,7 @@ pid_t Spawn(const std::string& program, std::vector<std::string> arguments,
     close(report[0]);
     if (got > 0) {
         waitpid(pid, nullptr, 0);
-        error = ErrorFromExec(childError, program);
+        error = ErrorFromExec(childError);
         return -1;
     }
     return pid;

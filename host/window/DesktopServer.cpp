@@ -33,6 +33,9 @@ public:
     int fd() const { return fd_; }
     std::string input;
     bool dropped = false;
+    // A posted message found its queue full: the peer is not read until the queue has room, so the
+    // sender waits on its socket instead of losing messages.
+    bool stalled = false;
 
     // Writes a whole frame; a peer that does not read within 5 s is cut off.
     void Write(const std::string& frame) {
@@ -75,28 +78,36 @@ std::shared_ptr<Window> LocalWindow(std::uint32_t hwnd) {
     return WindowTable::Instance().Find(HwndFromValue(hwnd));
 }
 
-// Each handler answers false when the peer misbehaved; it is then disconnected.
-using Handler = bool (*)(const std::shared_ptr<Connection>&, std::uint32_t sequence,
-                         const std::string& payload);
+// What a handler did with a frame.
+enum class Handled {
+    Done,
+    Misbehaved, // the peer is disconnected
+    QueueFull,  // the frame stays; the connection waits until the queue has room
+};
 
-bool HandlePost(const std::shared_ptr<Connection>&, std::uint32_t, const std::string& payload) {
+using Handler = Handled (*)(const std::shared_ptr<Connection>&, std::uint32_t sequence,
+                            const std::string& payload);
+
+Handled HandlePost(const std::shared_ptr<Connection>&, std::uint32_t, const std::string& payload) {
     PostRequest request;
     if (!Decode(payload, request))
-        return false;
+        return Handled::Misbehaved;
     if (CarriesPointer(request.message) || request.message == WM_TIMER)
-        return true; // dropped: its parameters would be taken for pointers here
+        return Handled::Done; // dropped: its parameters would be taken for pointers here
     auto window = LocalWindow(request.hwnd);
     if (!window)
-        return true; // the window went meanwhile; posted messages to it are lost, as on Windows
+        return Handled::Done; // the window went meanwhile; posted messages to it are lost, as on Windows
     DWORD error = 0;
-    window->queue->Post(MSG{window->handle,
-                            request.message,
-                            static_cast<WPARAM>(request.wParam),
-                            static_cast<LPARAM>(request.lParam),
-                            GetTickCount(),
-                            {0, 0}},
-                        &error);
-    return true;
+    if (!window->queue->Post(MSG{window->handle,
+                                 request.message,
+                                 static_cast<WPARAM>(request.wParam),
+                                 static_cast<LPARAM>(request.lParam),
+                                 GetTickCount(),
+                                 {0, 0}},
+                             &error) &&
+        error == ERROR_NOT_ENOUGH_QUOTA)
+        return Handled::QueueFull;
+    return Handled::Done;
 }
 
 bool MarshalFits(const SendRequest& request) {
@@ -113,23 +124,23 @@ bool MarshalFits(const SendRequest& request) {
     return false;
 }
 
-bool HandleSend(const std::shared_ptr<Connection>& connection, std::uint32_t sequence,
-                const std::string& payload) {
+Handled HandleSend(const std::shared_ptr<Connection>& connection, std::uint32_t sequence,
+                   const std::string& payload) {
     SendRequest request;
     if (!Decode(payload, request))
-        return false;
+        return Handled::Misbehaved;
     if (!MarshalFits(request)) {
         connection->Answer(sequence, {0, static_cast<std::uint32_t>(ERROR_MESSAGE_SYNC_ONLY), {}});
-        return true;
+        return Handled::Done;
     }
     auto window = LocalWindow(request.hwnd);
     if (!window) {
         connection->Answer(sequence, {0, static_cast<std::uint32_t>(ERROR_INVALID_WINDOW_HANDLE), {}});
-        return true;
+        return Handled::Done;
     }
     if ((request.flags & SMTO_ABORTIFHUNG) != 0 && window->queue->IsHung()) {
         connection->Answer(sequence, {0, static_cast<std::uint32_t>(ERROR_TIMEOUT), {}});
-        return true;
+        return Handled::Done;
     }
     auto message = std::make_shared<SentMessage>();
     message->hwnd = window->handle;
@@ -170,18 +181,18 @@ bool HandleSend(const std::shared_ptr<Connection>& connection, std::uint32_t seq
         connection->Answer(sequence, reply);
     };
     window->queue->Deliver(message);
-    return true;
+    return Handled::Done;
 }
 
-bool HandleOperate(const std::shared_ptr<Connection>& connection, std::uint32_t sequence,
-                   const std::string& payload) {
+Handled HandleOperate(const std::shared_ptr<Connection>& connection, std::uint32_t sequence,
+                      const std::string& payload) {
     OperateRequest request;
     if (!Decode(payload, request))
-        return false;
+        return Handled::Misbehaved;
     auto window = LocalWindow(request.hwnd);
     if (!window) {
         connection->Answer(sequence, {0, static_cast<std::uint32_t>(ERROR_INVALID_WINDOW_HANDLE), {}});
-        return true;
+        return Handled::Done;
     }
     HWND hwnd = window->handle;
     auto operation = static_cast<WindowOperation>(request.operation);
@@ -193,7 +204,7 @@ bool HandleOperate(const std::shared_ptr<Connection>& connection, std::uint32_t 
         connection->Answer(sequence, {done.result, done.error, {}});
     };
     window->queue->Deliver(message);
-    return true;
+    return Handled::Done;
 }
 
 void AnswerList(const std::shared_ptr<Connection>& connection, std::uint32_t sequence,
@@ -203,31 +214,31 @@ void AnswerList(const std::shared_ptr<Connection>& connection, std::uint32_t seq
     connection->Write(Frame(FrameKind::WindowList, sequence, payload));
 }
 
-bool HandleDescribe(const std::shared_ptr<Connection>& connection, std::uint32_t sequence,
-                    const std::string& payload) {
+Handled HandleDescribe(const std::shared_ptr<Connection>& connection, std::uint32_t sequence,
+                       const std::string& payload) {
     DescribeRequest request;
     if (!Decode(payload, request))
-        return false;
+        return Handled::Misbehaved;
     WindowList list;
     WindowSummary summary;
     if (DescribeLocalWindow(HwndFromValue(request.hwnd), &summary))
         list.windows.push_back(summary);
     AnswerList(connection, sequence, list);
-    return true;
+    return Handled::Done;
 }
 
-bool HandleList(const std::shared_ptr<Connection>& connection, std::uint32_t sequence,
-                const std::string& payload) {
+Handled HandleList(const std::shared_ptr<Connection>& connection, std::uint32_t sequence,
+                   const std::string& payload) {
     ListRequest request;
     if (!Decode(payload, request))
-        return false;
+        return Handled::Misbehaved;
     AnswerList(connection, sequence, {LocalTopLevelWindows()});
-    return true;
+    return Handled::Done;
 }
 
 // Answers are never sent to a listener.
-bool RefuseAnswer(const std::shared_ptr<Connection>&, std::uint32_t, const std::string&) {
-    return false;
+Handled RefuseAnswer(const std::shared_ptr<Connection>&, std::uint32_t, const std::string&) {
+    return Handled::Misbehaved;
 }
 
 Handler HandlerOf(FrameKind kind) {
@@ -250,10 +261,11 @@ Handler HandlerOf(FrameKind kind) {
     return RefuseAnswer;
 }
 
-// Reads what the peer sent and handles every complete frame; false when the peer is to be dropped.
+// Reads what the peer sent (unless it is stalled) and handles every complete frame; false when the peer
+// is to be dropped.
 bool Serve(const std::shared_ptr<Connection>& connection) {
     char buffer[65536];
-    for (;;) {
+    while (!connection->stalled) {
         ssize_t n = recv(connection->fd(), buffer, sizeof buffer, MSG_DONTWAIT);
         if (n == 0)
             return false;
@@ -269,6 +281,7 @@ bool Serve(const std::shared_ptr<Connection>& connection) {
             break;
     }
     auto& input = connection->input;
+    connection->stalled = false;
     std::size_t at = 0;
     while (input.size() - at >= HeaderSize) {
         Header header;
@@ -277,9 +290,14 @@ bool Serve(const std::shared_ptr<Connection>& connection) {
         if (input.size() - at - HeaderSize < header.size)
             break;
         std::string payload = input.substr(at + HeaderSize, header.size);
-        at += HeaderSize + header.size;
-        if (!HandlerOf(header.kind)(connection, header.sequence, payload))
+        Handled handled = HandlerOf(header.kind)(connection, header.sequence, payload);
+        if (handled == Handled::Misbehaved)
             return false;
+        if (handled == Handled::QueueFull) {
+            connection->stalled = true;
+            break;
+        }
+        at += HeaderSize + header.size;
     }
     input.erase(0, at);
     return true;
@@ -310,9 +328,13 @@ void DesktopServer::Run() {
     std::vector<pollfd> fds;
     for (;;) {
         fds.assign({{stopFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}});
-        for (const auto& c : connections)
-            fds.push_back({c->fd(), POLLIN, 0});
-        if (poll(fds.data(), fds.size(), -1) < 0) {
+        bool anyStalled = false;
+        for (const auto& c : connections) {
+            fds.push_back({c->fd(), static_cast<short>(c->stalled ? 0 : POLLIN), 0});
+            anyStalled = anyStalled || c->stalled;
+        }
+        // A stalled peer is tried again every few milliseconds, until its window's queue has room.
+        if (poll(fds.data(), fds.size(), anyStalled ? 2 : -1) < 0) {
             if (errno == EINTR)
                 continue;
             return;
@@ -320,9 +342,9 @@ void DesktopServer::Run() {
         if (fds[0].revents != 0)
             return;
         for (std::size_t i = 2; i < fds.size(); ++i) {
-            if (fds[i].revents == 0)
-                continue;
             auto& connection = connections[i - 2];
+            if (fds[i].revents == 0 && !connection->stalled)
+                continue;
             if (!Serve(connection)) {
                 shutdown(connection->fd(), SHUT_RDWR);
                 connection->dropped = true;

@@ -15,6 +15,8 @@ namespace host {
 // returns at once. FALSE with ERROR_INVALID_WINDOW_HANDLE for no window (a dead process's window fails at
 // once), ERROR_MESSAGE_SYNC_ONLY for messages that carry pointers (WM_COPYDATA, the text messages),
 // ERROR_NOT_ENOUGH_QUOTA when the queue holds 10,000 messages. A NULL window posts to the calling thread.
+// A post to another process whose queue is full is not refused but held: the receiver stops reading the
+// sender until the queue has room, so nothing is lost and the sender waits once its socket is full.
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // PostThreadMessageA: queues a message without window for a thread of this process that has a queue
 // (ERROR_INVALID_THREAD_ID otherwise; threads of other processes are not reached).

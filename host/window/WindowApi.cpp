@@ -773,23 +773,41 @@ BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle) {
     return TRUE;
 }
 
-BOOL ClientToScreen(HWND hwnd, LPPOINT point) {
+namespace {
+
+// The screen position of a window's client area.
+bool ClientOrigin(HWND hwnd, POINT* origin) {
     WindowSummary summary;
-    if (point == nullptr || !Summarize(hwnd, &summary))
-        return FALSE;
+    if (!Summarize(hwnd, &summary))
+        return false;
     RECT insets = FrameInsets(summary.style, summary.exStyle);
-    point->x += summary.rect.left + insets.left;
-    point->y += summary.rect.top + insets.top;
+    *origin = {summary.rect.left + insets.left, summary.rect.top + insets.top};
+    return true;
+}
+
+// Whether a window of any process has all these style bits.
+BOOL HasStyle(HWND hwnd, DWORD bits) {
+    WindowSummary summary;
+    return Summarize(hwnd, &summary) && (summary.style & bits) == bits ? TRUE : FALSE;
+}
+
+} // namespace
+
+BOOL ClientToScreen(HWND hwnd, LPPOINT point) {
+    POINT origin;
+    if (point == nullptr || !ClientOrigin(hwnd, &origin))
+        return FALSE;
+    point->x += origin.x;
+    point->y += origin.y;
     return TRUE;
 }
 
 BOOL ScreenToClient(HWND hwnd, LPPOINT point) {
-    WindowSummary summary;
-    if (point == nullptr || !Summarize(hwnd, &summary))
+    POINT origin;
+    if (point == nullptr || !ClientOrigin(hwnd, &origin))
         return FALSE;
-    RECT insets = FrameInsets(summary.style, summary.exStyle);
-    point->x -= summary.rect.left + insets.left;
-    point->y -= summary.rect.top + insets.top;
+    point->x -= origin.x;
+    point->y -= origin.y;
     return TRUE;
 }
 
@@ -1085,18 +1103,15 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
 }
 
 BOOL IsWindowEnabled(HWND hwnd) {
-    WindowSummary summary;
-    return Summarize(hwnd, &summary) && (summary.style & WS_DISABLED) == 0 ? TRUE : FALSE;
+    return IsWindow(hwnd) && !HasStyle(hwnd, WS_DISABLED) ? TRUE : FALSE;
 }
 
 BOOL IsIconic(HWND hwnd) {
-    WindowSummary summary;
-    return Summarize(hwnd, &summary) && (summary.style & WS_MINIMIZE) != 0 ? TRUE : FALSE;
+    return HasStyle(hwnd, WS_MINIMIZE);
 }
 
 BOOL IsZoomed(HWND hwnd) {
-    WindowSummary summary;
-    return Summarize(hwnd, &summary) && (summary.style & WS_MAXIMIZE) != 0 ? TRUE : FALSE;
+    return HasStyle(hwnd, WS_MAXIMIZE);
 }
 
 BOOL IsChild(HWND parent, HWND hwnd) {

@@ -165,15 +165,17 @@ TEST_F(DesktopSession, UserMessagesTextAndStateCrossBothWays) {
     EXPECT_EQ(Journal::Instance().Numbers(me, {WM_USER + 77}), (std::vector<UINT>{WM_USER + 77}));
 }
 
-TEST_F(DesktopSession, PostsFromAnotherProcessArriveAllAndInOrder) {
+TEST_F(DesktopSession, PostsFromAnotherProcessArriveAllAndInOrderEvenPastAFullQueue) {
     HWND me = Make();
     Pump();
     PeerProcess peer("OrbPeer", "Counter");
     ASSERT_NE(peer.hwnd(), nullptr);
-    constexpr int Count = 2000;
+    // The peer sleeps first, so its queue fills up; the rest wait at our socket instead of being lost.
+    ASSERT_TRUE(PostMessageA(peer.hwnd(), WM_USER + 8, 300, 0));
+    constexpr int Count = 25000;
     for (int i = 0; i < Count - 1; ++i)
         ASSERT_TRUE(PostMessageA(peer.hwnd(), WM_USER + 4, static_cast<WPARAM>(i), 0));
-    ASSERT_TRUE(PostMessageA(peer.hwnd(), WM_USER + 4, 0, static_cast<LPARAM>(HwndValue(me))));
+    ASSERT_TRUE(PostMessageA(peer.hwnd(), WM_USER + 4, Count - 1, static_cast<LPARAM>(HwndValue(me))));
     MSG msg;
     ASSERT_TRUE(GetMessageA(&msg, nullptr, WM_USER + 6, WM_USER + 6));
     EXPECT_EQ(msg.wParam, static_cast<WPARAM>(Count));

@@ -320,7 +320,8 @@ TEST_F(MessageRules, AWorkerThreadsPostsArriveAllAndInOrder) {
         for (int i = 0; i < Count; ++i)
             while (!PostMessageA(w, WM_USER + 100, static_cast<WPARAM>(i), 0))
                 std::this_thread::yield(); // the queue is full: wait for the window to catch up
-        PostMessageA(w, WM_USER + 101, 0, 0);
+        while (!PostMessageA(w, WM_USER + 101, 0, 0))
+            std::this_thread::yield();
     });
     int expected = 0;
     bool inOrder = true;

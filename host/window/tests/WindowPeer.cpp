@@ -9,22 +9,27 @@
 //   WM_USER+1    answers wParam + lParam
 //   WM_USER+2    kills the process in the middle of the send
 //   WM_USER+3    answers how many WM_USER+4 it got
-//   WM_USER+4    counts; with lParam = a window, posts WM_USER+6 (count) to it
+//   WM_USER+4    counts; with lParam = a window, posts WM_USER+6 (count, or -1 when a wParam was not the
+//                count so far: out of order) to it
+//   WM_USER+8    sleeps wParam ms without looking at its queue
 //   WM_USER+7    sends WM_USER+77 (1, 2) to window wParam and answers its result + 1000
 #include "host/window/MessageApi.h"
 #include "host/window/Messages.h"
 #include "host/window/WindowApi.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 using namespace host;
 
 namespace {
 
 long counted = 0;
+bool outOfOrder = false;
 
 LRESULT PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
@@ -53,10 +58,14 @@ LRESULT PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_USER + 3:
         return counted;
     case WM_USER + 4:
+        outOfOrder = outOfOrder || wParam != static_cast<WPARAM>(counted);
         ++counted;
         if (lParam != 0)
-            PostMessageA(HwndFromValue(static_cast<DWORD>(lParam)), WM_USER + 6, static_cast<WPARAM>(counted),
-                         0);
+            PostMessageA(HwndFromValue(static_cast<DWORD>(lParam)), WM_USER + 6,
+                         outOfOrder ? static_cast<WPARAM>(-1) : static_cast<WPARAM>(counted), 0);
+        return 0;
+    case WM_USER + 8:
+        std::this_thread::sleep_for(std::chrono::milliseconds(wParam));
         return 0;
     case WM_USER + 7:
         return 1000 + SendMessageA(HwndFromValue(static_cast<DWORD>(wParam)), WM_USER + 77, 1, 2);

@@ -1,5 +1,6 @@
 // orbui against a window of another process, and how it reads its arguments.
 #include "host/window/tests/PeerProcess.h"
+#include "testing/RunProgram.h"
 #include "testing/TempRoot.h"
 #include "tools/orbui/MessageName.h"
 
@@ -13,53 +14,8 @@ namespace {
 
 using namespace host;
 
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Drain(int fd) {
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<size_t>(n));
-    close(fd);
-    return text;
-}
-
-Outcome Orbui(std::vector<std::string> args) {
-    args.insert(args.begin(), ORBUI_PROGRAM);
-    std::vector<char*> argv;
-    for (auto& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    int out[2], err[2];
-    Outcome run;
-    if (pipe(out) != 0 || pipe(err) != 0)
-        return run;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, err[0]);
-    pid_t child = 0;
-    int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    close(err[1]);
-    if (spawned != 0) {
-        close(out[0]);
-        close(err[0]);
-        return run;
-    }
-    run.err = Drain(err[0]);
-    run.out = Drain(out[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+orbtest::ProgramRun Orbui(const std::vector<std::string>& args) {
+    return orbtest::RunProgram(ORBUI_PROGRAM, args);
 }
 
 std::string Hex(HWND hwnd) {
