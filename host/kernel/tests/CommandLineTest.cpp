@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,26 @@ TEST(CommandLine, JoinedArgumentsSplitBackTheSame) {
     for (const auto& arguments : cases)
         EXPECT_EQ(SplitCommandLine(JoinCommandLine(arguments)), arguments) << JoinCommandLine(arguments);
     EXPECT_EQ(JoinCommandLine({"p", "/P", "Printer Name"}), "p /P \"Printer Name\"");
+}
+
+TEST(CommandLine, RandomArgumentsSurviveAJoinAndASplit) {
+    std::mt19937 random(20261218); // seeded: the same cases every run
+    const char alphabet[] = {'a', 'b', ' ', '\t', '"', '\\', '/', ':'};
+    auto draw = [&](bool programName) {
+        std::string text;
+        for (int n = static_cast<int>(random() % 7); n > 0; --n) {
+            const char c = alphabet[random() % sizeof alphabet];
+            if (!(programName && c == '"')) // a program name cannot hold a quote
+                text += c;
+        }
+        return programName && text.empty() ? std::string("p") : text;
+    };
+    for (int run = 0; run < 3000; ++run) {
+        Arguments arguments{draw(true)};
+        for (int n = static_cast<int>(random() % 5); n > 0; --n)
+            arguments.push_back(draw(false));
+        ASSERT_EQ(SplitCommandLine(JoinCommandLine(arguments)), arguments) << JoinCommandLine(arguments);
+    }
 }
 
 TEST(CommandLine, SkipsTheProgramName) {
