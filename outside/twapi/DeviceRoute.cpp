@@ -3,9 +3,10 @@
 #include "outside/twapi/TwApi.h"
 #include "outside/twapi/TwSettings.h"
 
-#include "host/registry/UniqueKey.h"
+#include "host/spooler/Spooler.h"
 
 #include <cctype>
+#include <vector>
 
 namespace twapi {
 
@@ -16,20 +17,20 @@ constexpr const char* kSimulatedDevice = "orbsim:";
 } // namespace
 
 std::string PortOfPrinter(const std::string& printer) {
-    // The spooler keeps each printer as a key of this list with its port in the value "Port".
-    host::UniqueKey key;
-    const std::string path = "System\\CurrentControlSet\\Control\\Print\\Printers\\" + printer;
-    if (printer.empty() || printer.find('\\') != std::string::npos ||
-        host::RegOpenKeyExA(host::HKEY_LOCAL_MACHINE, path.c_str(), 0, host::KEY_READ, key.put()) !=
-            host::ERROR_SUCCESS)
+    host::HANDLE handle = nullptr;
+    if (printer.empty() || !host::OpenPrinterA(printer.c_str(), &handle, nullptr))
         return {};
-    char port[320] = {};
-    host::DWORD type = 0, size = sizeof port - 1;
-    if (host::RegQueryValueExA(key.get(), "Port", nullptr, &type, reinterpret_cast<host::BYTE*>(port),
-                               &size) != host::ERROR_SUCCESS ||
-        type != host::REG_SZ)
-        return {};
-    return std::string(port);
+    host::DWORD needed = 0;
+    host::GetPrinterA(handle, 2, nullptr, 0, &needed);
+    std::vector<host::BYTE> info(needed > 0 ? needed : 1);
+    std::string port;
+    if (needed > 0 && host::GetPrinterA(handle, 2, info.data(), needed, &needed)) {
+        const auto* level2 = reinterpret_cast<const host::PRINTER_INFO_2A*>(info.data());
+        if (level2->pPortName != nullptr)
+            port = level2->pPortName;
+    }
+    host::ClosePrinter(handle);
+    return port;
 }
 
 int FindDevice(int byName, const char* name, std::string* device) {

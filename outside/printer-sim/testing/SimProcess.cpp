@@ -5,6 +5,7 @@
 #include "host/kernel/Process.h"
 #include "host/kernel/Wait.h"
 #include "host/registry/UniqueKey.h"
+#include "host/spooler/Spooler.h"
 
 #include <chrono>
 #include <thread>
@@ -79,8 +80,15 @@ std::string SimProcess::State() {
 
 void RouteToSim(const std::string& port, const std::string& device, const std::string& printer) {
     WriteText("Software\\NORVA\\TWAPI\\Ports\\" + port, "Device", "orbsim:" + device);
-    if (!printer.empty())
-        WriteText("System\\CurrentControlSet\\Control\\Print\\Printers\\" + printer, "Port", port);
+    if (printer.empty())
+        return;
+    host::PRINTER_INFO_2A info = {};
+    std::string name = printer, portName = port, driver = "ORB Driver";
+    info.pPrinterName = name.data();
+    info.pPortName = portName.data();
+    info.pDriverName = driver.data();
+    if (host::HANDLE added = host::AddPrinterA(nullptr, 2, reinterpret_cast<host::LPBYTE>(&info)))
+        host::ClosePrinter(added);
 }
 
 } // namespace orbtest

@@ -32,7 +32,7 @@ private:
 };
 
 // Routes port `port` of the library to device `device`, and (when printer is not empty) makes a
-// spooler printer `printer` on that port.
+// spooler printer `printer` (driver "ORB Driver") on that port.
 void RouteToSim(const std::string& port, const std::string& device, const std::string& printer = {});
 
 } // namespace orbtest
