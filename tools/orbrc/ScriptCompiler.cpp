@@ -269,8 +269,13 @@ private:
                 Fail(token, "resource id " + token.text + " is not between 1 and 65535");
             return ResourceName::Id(static_cast<std::uint16_t>(token.value));
         }
-        if (token.kind == Token::Kind::Identifier ||
-            (token.kind == Token::Kind::String && !token.text.empty()))
+        // Windows' own constants name numbers (VS_VERSION_INFO is 1), as their headers would define them.
+        if (token.kind == Token::Kind::Identifier) {
+            if (auto value = WindowsConstant(token.text); value && *value > 0 && *value <= 0xFFFF)
+                return ResourceName::Id(static_cast<std::uint16_t>(*value));
+            return ResourceName::Text(token.text);
+        }
+        if (token.kind == Token::Kind::String && !token.text.empty())
             return ResourceName::Text(token.text);
         Fail(token, "expected a resource name, found " + Describe(token));
     }

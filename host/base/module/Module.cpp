@@ -139,7 +139,7 @@ HMODULE LoadFile(ModuleTable& table, const std::string& path, bool asDataFile) {
     std::string canonical = CanonicalPath(path);
     for (const auto& record : table.records) {
         bool usable = record->kind == ModuleRecord::Kind::Library ||
-                      (asDataFile && record->kind == ModuleRecord::Kind::DataFile);
+                      (record->kind == ModuleRecord::Kind::DataFile && (asDataFile || record->resourceFile));
         if (usable && record->path == canonical) {
             ++record->references;
             return record->handle();
@@ -152,6 +152,7 @@ HMODULE LoadFile(ModuleTable& table, const std::string& path, bool asDataFile) {
     record->references = 1;
     if (IsResourceFile(start) || (asDataFile && IsElfFile(start))) {
         record->kind = ModuleRecord::Kind::DataFile;
+        record->resourceFile = IsResourceFile(start);
         table.records.push_back(record);
         return record->handle();
     }
@@ -285,7 +286,8 @@ HMODULE GetModuleHandleA(LPCSTR moduleName) {
     bool byPath = HasDirectory(moduleName);
     std::string wanted = byPath ? CanonicalPath(ResolvePath(moduleName)) : Upper(ModuleFileName(moduleName));
     for (const auto& record : table.records) {
-        if (record->kind == ModuleRecord::Kind::DataFile)
+        // Files opened as data are no loaded modules; resource-only libraries are.
+        if (record->kind == ModuleRecord::Kind::DataFile && !record->resourceFile)
             continue;
         if (byPath ? record->path == wanted : record->upperFileName == wanted)
             return record->handle();

@@ -28,7 +28,8 @@ public:
     const ModuleExportTable* exports = nullptr; // the declared exports of modules built by orb_module()
     const BuiltinModule* builtin = nullptr;
     int references = 0;
-    bool pinned = false; // never unloaded (the program, KERNEL32 and ntdll)
+    bool pinned = false;       // never unloaded (the program, KERNEL32 and ntdll)
+    bool resourceFile = false; // a DataFile that is a plain resource file: a resource-only library
 
     HMODULE handle() { return reinterpret_cast<HMODULE>(this); }
 

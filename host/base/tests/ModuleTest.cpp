@@ -1,5 +1,7 @@
 #include "host/base/module/Module.h"
 
+#include "host/base/module/Resource.h"
+
 #include "host/base/LastError.h"
 #include "testing/TempRoot.h"
 
@@ -211,6 +213,31 @@ TEST_F(ModuleTest, PlainSharedObjectsExportTheirSymbolsByName) {
     // Symbols of its dependencies are not its exports.
     EXPECT_EQ(GetProcAddress(plain, "malloc"), nullptr);
     FreeLibrary(plain);
+}
+
+TEST_F(ModuleTest, ResourceOnlyLibrariesAreModulesWithReferences) {
+    HMODULE first = LoadLibraryA(ORB_TEST_RESOURCE_LIBRARY);
+    ASSERT_NE(first, nullptr) << GetLastError();
+    EXPECT_EQ(LoadLibraryA(ORB_TEST_RESOURCE_LIBRARY), first);
+    EXPECT_EQ(GetModuleHandleA("orbtestres.dll"), first);
+    EXPECT_EQ(GetProcAddress(first, "Anything"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+    EXPECT_EQ(FreeLibrary(first), TRUE);
+    EXPECT_EQ(GetModuleHandleA("orbtestres.dll"), first);
+    EXPECT_EQ(FreeLibrary(first), TRUE);
+    EXPECT_EQ(GetModuleHandleA("orbtestres.dll"), nullptr);
+}
+
+TEST_F(ModuleTest, LoadedModulesAnswerTheResourcesInTheirFile) {
+    HMODULE carrier = LoadLibraryA(ORB_TEST_CARRIER_MODULE);
+    ASSERT_NE(carrier, nullptr) << GetLastError();
+    EXPECT_EQ(ProcAs<int(WINAPI*)()>(GetProcAddress(carrier, MAKEINTRESOURCEA(7)))(), 7);
+    HRSRC version = FindResourceA(carrier, MAKEINTRESOURCEA(1), RT_VERSION);
+    ASSERT_NE(version, nullptr) << GetLastError();
+    const auto* data = static_cast<const WORD*>(LockResource(LoadResource(carrier, version)));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data[0], SizeofResource(carrier, version)) << "the tree's length is the resource's size";
+    FreeLibrary(carrier);
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 #include "tools/orbrc/ScriptCompiler.h"
 
 #include "host/base/module/ResourceImage.h"
+#include "testing/RunProgram.h"
 #include "testing/TempRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 namespace orbrc {
@@ -116,6 +119,31 @@ TEST_F(OrbrcTest, ScriptsInCodePage932AndUtf8GiveTheSameStrings) {
     // String 0 empty, string 1: length 2, U+65E5 U+672C, then 14 empty strings.
     ASSERT_EQ(block.size(), 2u + 2 + 4 + 14 * 2);
     EXPECT_EQ(block.substr(2, 6), std::string("\x02\x00\xE5\x65\x2C\x67", 6));
+}
+
+TEST_F(OrbrcTest, ToolWritesTheFileAndItsDependenciesOrFailsWithStatusOne) {
+    orbtest::ProgramRun help = orbtest::RunProgram(ORBRC_PROGRAM, {"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("usage: orbrc"), std::string::npos);
+
+    Write("ids.h", "#define ID 5\n");
+    std::string script = Write("ok.rc", "#include \"ids.h\"\nID RCDATA BEGIN 1 END\n");
+    std::string output = root.path() + "/ok.res";
+    orbtest::ProgramRun ok =
+        orbtest::RunProgram(ORBRC_PROGRAM, {"--depfile", output + ".d", "-o", output, script});
+    EXPECT_EQ(ok.exitCode, 0) << ok.err;
+    EXPECT_TRUE(std::filesystem::exists(output));
+    std::ifstream depfile(output + ".d");
+    std::stringstream rule;
+    rule << depfile.rdbuf();
+    EXPECT_EQ(rule.str(), output + ": " + root.path() + "/ids.h " + script + "\n");
+
+    std::string bad = Write("bad.rc", "1 RCDATA\n");
+    orbtest::ProgramRun failed = orbtest::RunProgram(ORBRC_PROGRAM, {"-o", root.path() + "/bad.res", bad});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(failed.err.rfind("orbrc: " + bad + ":2: ", 0), 0u) << failed.err;
+    EXPECT_FALSE(std::filesystem::exists(root.path() + "/bad.res"));
+    EXPECT_EQ(orbtest::RunProgram(ORBRC_PROGRAM, {"--bogus"}).exitCode, 1);
 }
 
 } // namespace
