@@ -134,6 +134,8 @@ std::unique_ptr<CStatusObject> CStatusInfo::CreateStatusObject(DWORD channel, co
 
     if (row.rowFlags & kRowRange)
         status->row.statusNo = number;
+    if (!profileFile_.empty())
+        FillDetails(*status);
     if (row.notifyType == kNotifyWarning)
         status->row.flags |= kFlagAutoPrinterCommand2 | kFlagAutoThreadCommand2;
     return status;

@@ -40,9 +40,20 @@ public:
     // True for a dotted four-group decimal address (groups of one to three digits).
     static bool IsDottedAddress(const char* text, host::DWORD length);
 
+    // Stores the model profile file path (null empties it); with a path, notes whether HTML help
+    // files can be opened (".HTM" registered under HKEY_CLASSES_ROOT).
+    void SetProfileFile(const char* path);
+    const std::string& GetProfileFile() const { return profileFile_; }
+    // Fills the trouble-shooting entries of a status under construction.
+    void FillDetails(CStatusObject& status) const;
+    // The full path of help file "TSF%03d" (`number`), or empty when unset or missing on disk.
+    std::string GetHelpFilePath(int number) const;
+
 private:
     std::unique_ptr<StatusTrace::Scope> OpenTrace(const char* name) const;
     void BuildNodes(CStatusObject& status, int rowIndex) const;
 
     std::shared_ptr<const StatusEnvironment> environment_;
+    std::string profileFile_;
+    bool canOpenHtml_ = false;
 };

@@ -38,6 +38,17 @@ public:
     std::unique_ptr<StatusPictureSet> GetPictureSet() const;
     static void ReleasePictureSet(std::unique_ptr<StatusPictureSet> set);
 
+    // Texts (from the resource library `module`).
+    // The status title; the numbered statuses (6000-6999) carry their number in digit texts.
+    void FormatTitle(host::HMODULE module, char* buffer, int size) const;
+    // The status message.
+    void FormatMessage(host::HMODULE module, char* buffer, int size) const;
+    // The computer named as owner of the printer's work; false when the record names none.
+    bool GetOwnerText(std::string& text) const;
+    // Answers `detailBits`. Without `entries` sets `count` to the entries in use; with them copies up
+    // to `count` entries and sets `count` to the number in use.
+    host::DWORD GetDetailEntries(StatusDetailEntry* entries, int* count) const;
+
     // Classification and notification decisions.
     // 0 or 1 not printing, 2 printing, 3 printing suspended.
     int GetPrintingState() const;

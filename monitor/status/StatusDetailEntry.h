@@ -2,6 +2,7 @@
 #pragma once
 
 #include "host/base/WinTypes.h"
+#include "host/base/module/Resource.h"
 
 #include <string>
 
@@ -9,7 +10,7 @@ struct StatusDetailEntry {
     host::DWORD sortKey = 0; // 0: not in use; else the detail bit number + 1
     std::string title;
     std::string helpFile;           // full path of an HTML help file, or empty
-    const void* resource = nullptr; // an RCDATA text of the resource library (its HRSRC), or none
+    host::HRSRC resource = nullptr; // an RCDATA text of the resource library, or none
     host::DWORD words[4] = {};
 };
 

@@ -27,6 +27,12 @@ void Exercise(const CStatusInfo& info, const std::vector<BYTE>& bytes, DWORD cha
         return;
     StatusRecord record;
     status->GetRecord(&record);
+    std::string owner;
+    status->GetOwnerText(owner);
+    char text[64];
+    status->FormatTitle(nullptr, text, sizeof(text));
+    int count = 0;
+    status->GetDetailEntries(nullptr, &count);
     status->GetPrintingState();
     status->GetAutoCommands();
     status->GetPictureSet();

@@ -1,12 +1,11 @@
-// A monitored printer's target entry in a private registry, and the environment that finds it, for
-// the tests of the notification decisions.
+// A monitored printer's target entry in a private registry, and the environment that finds it with
+// the start-up's look-up, for the tests of the notification decisions.
 #pragma once
 
 #include "host/registry/Registry.h"
 #include "host/registry/UniqueKey.h"
+#include "monitor/startup/TargetEntries.h"
 #include "monitor/status/StatusEnvironment.h"
-
-#include <strings.h>
 
 #include <cstdio>
 #include <memory>
@@ -36,34 +35,13 @@ inline void WriteString(const std::string& keyPath, const char* name, const std:
                          static_cast<host::DWORD>(value.size() + 1));
 }
 
-// Looks a target entry up the way the start-up does: the first subkey of the list whose "Name"
-// equals the name without regard to case.
+// The start-up's own look-up of target entries, in the form the status model takes it.
 inline int FindTargetEntry(const std::string& name, bool networkList, std::string& keyPath) {
-    const char* list = networkList ? kNetworkTargets : kLocalTargets;
-    host::UniqueKey listKey;
-    if (host::RegOpenKeyExA(host::HKEY_CURRENT_USER, list, 0, host::KEY_READ, listKey.put()) !=
-        host::ERROR_SUCCESS)
-        return 4;
-    char subkey[256];
-    for (host::DWORD i = 0;; ++i) {
-        host::DWORD length = sizeof(subkey);
-        if (host::RegEnumKeyExA(listKey.get(), i, subkey, &length, nullptr, nullptr, nullptr, nullptr) !=
-                host::ERROR_SUCCESS ||
-            subkey[0] == '\0')
-            return 1;
-        host::UniqueKey entry;
-        if (host::RegOpenKeyExA(listKey.get(), subkey, 0, host::KEY_READ, entry.put()) != host::ERROR_SUCCESS)
-            continue;
-        char value[260] = {};
-        host::DWORD size = sizeof(value) - 1;
-        host::DWORD type = 0;
-        if (host::RegQueryValueExA(entry.get(), "Name", nullptr, &type, reinterpret_cast<host::BYTE*>(value),
-                                   &size) == host::ERROR_SUCCESS &&
-            strcasecmp(value, name.c_str()) == 0) {
-            keyPath = std::string(list) + "\\" + subkey;
-            return 0;
-        }
-    }
+    char path[host::MAX_PATH] = {};
+    const int result = FindTarget(name.c_str(), networkList ? host::TRUE : host::FALSE, path, sizeof(path));
+    if (result == 0)
+        keyPath = path;
+    return result;
 }
 
 // The environment of printer "Orb Printer" on port "ORB1:", whose entry `CreateTarget` makes.
