@@ -2,6 +2,8 @@
 
 #include "host/base/LastError.h"
 
+#include "testing/ScopedEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,19 +17,13 @@ namespace {
 // Sets the locale and code page variables for one case, and clears them after.
 class CodePageTest : public ::testing::Test {
 protected:
-    void SetUp() override { Clear(); }
-    void TearDown() override { Clear(); }
-    static void Clear() {
+    void SetUp() override {
         for (const char* name : {"ORB_CODEPAGE", "LC_ALL", "LC_CTYPE", "LANG"})
-            unsetenv(name);
+            env_.Clear(name);
     }
-    static void Set(const char* name, const char* value) {
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    static void UseCodePage(const char* cp) { Set("ORB_CODEPAGE", cp); }
+    void Set(const char* name, const char* value) { env_.Set(name, value); }
+    void UseCodePage(const char* cp) { env_.Set("ORB_CODEPAGE", cp); }
+    orbtest::ScopedEnvironment env_;
 };
 
 struct AcpCase {

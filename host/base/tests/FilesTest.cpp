@@ -3,6 +3,7 @@
 #include "host/base/Handle.h"
 #include "host/base/LastError.h"
 #include "host/base/Paths.h"
+#include "testing/ScopedEnvironment.h"
 #include "testing/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -259,11 +260,12 @@ TEST_F(FilesTest, FindsByWildcardWithoutCaseInNameOrder) {
     EXPECT_EQ(FindFirstFileA("C:\\Missing\\*.tmp", &data), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
 
-    setenv("ORB_CODEPAGE", "932", 1); // a kanji ending in a backslash byte is part of the directory's name
+    orbtest::ScopedEnvironment env;
+    env.Set("ORB_CODEPAGE", "932"); // a kanji ending in a backslash byte is part of the directory's name
     ASSERT_TRUE(EnsureDirectory("C:\\Work\\\x95\x5C"));
     Put("C:\\Work\\\x95\x5C\\N_L9.tmp", "");
     EXPECT_EQ(FindAll("C:\\Work\\\x95\x5C\\N_L*.tmp"), (Names{"N_L9.tmp"}));
-    unsetenv("ORB_CODEPAGE");
+    env.Clear("ORB_CODEPAGE");
 
     UniqueHandle file(CreateFileA("C:\\Work\\N_L1.tmp", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     EXPECT_EQ(FindClose(file.get()), FALSE); // a file handle is no search

@@ -1,5 +1,7 @@
 #include "host/base/NoCase.h"
 
+#include "testing/ScopedEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,8 +18,9 @@ struct MatchCase {
 };
 
 TEST(NoCase, WildcardsMatchAsWindowsFileNamesDo) {
-    unsetenv("ORB_CODEPAGE");
-    setenv("LANG", "C", 1);
+    orbtest::ScopedEnvironment env;
+    env.Clear("ORB_CODEPAGE");
+    env.Set("LANG", "C");
     const MatchCase cases[] = {
         {"N_L*.tmp", "N_L1A2B.tmp", true},
         {"N_L*.tmp", "n_l1a2b.TMP", true},
@@ -42,15 +45,15 @@ TEST(NoCase, WildcardsMatchAsWindowsFileNamesDo) {
 }
 
 TEST(NoCase, DoubleByteCharactersCountOnceAndNeverFold) {
-    setenv("ORB_CODEPAGE", "932", 1);
+    orbtest::ScopedEnvironment env;
+    env.Set("ORB_CODEPAGE", "932");
     EXPECT_TRUE(MatchesWildcard("?.txt", "\x83\x41.txt"));   // one character of two bytes
     EXPECT_FALSE(MatchesWildcard("??.txt", "\x83\x41.txt")); // ... not two
     EXPECT_FALSE(EqualNoCase("\x83\x41", "\x83\x61"));       // trail bytes 'A' and 'a' are no letters
     EXPECT_TRUE(EqualNoCase("\x83\x41x", "\x83\x41X"));
-    setenv("ORB_CODEPAGE", "1252", 1);
+    env.Set("ORB_CODEPAGE", "1252");
     EXPECT_TRUE(EqualNoCase("\x83\x41", "\x83\x61")); // in 1252 they are two characters, the second a letter
     EXPECT_TRUE(MatchesWildcard("??.txt", "\x83\x41.txt"));
-    unsetenv("ORB_CODEPAGE");
 }
 
 TEST(NoCase, CompareOrdersByUpperCase) {
@@ -74,7 +77,8 @@ bool Reference(std::string_view p, std::string_view n) {
 }
 
 TEST(NoCase, WildcardsAgreeWithAReferenceMatcher) {
-    unsetenv("ORB_CODEPAGE");
+    orbtest::ScopedEnvironment env;
+    env.Clear("ORB_CODEPAGE");
     std::mt19937 random(42);
     auto pick = [&](const char* alphabet, size_t most) {
         std::string text;

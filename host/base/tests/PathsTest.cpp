@@ -1,6 +1,7 @@
 #include "host/base/Paths.h"
 
 #include "host/base/LastError.h"
+#include "testing/ScopedEnvironment.h"
 #include "testing/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +78,8 @@ TEST_F(PathsTest, NativeAndRelativePaths) {
 
 // "\x95\x5C" is one kanji in code page 932 whose second byte is a backslash: no separator there.
 TEST_F(PathsTest, DoubleByteNamesWithABackslashByteStayWhole) {
-    setenv("ORB_CODEPAGE", "932", 1);
+    orbtest::ScopedEnvironment env;
+    env.Set("ORB_CODEPAGE", "932");
     const std::string kanji = "\x95\x5C";
     MakeFile(kanji + "/Data.txt");
     EXPECT_EQ(ResolvePath("C:\\" + kanji + "\\data.TXT"), Drive() + "/" + kanji + "/Data.txt");
@@ -88,9 +90,8 @@ TEST_F(PathsTest, DoubleByteNamesWithABackslashByteStayWhole) {
     EXPECT_EQ(std::string(name).rfind("C:\\" + kanji + "\\N_L", 0), 0u) << name;
     EXPECT_TRUE(fs::is_regular_file(ResolvePath(name)));
 
-    setenv("ORB_CODEPAGE", "1252", 1); // in 1252 the same bytes are two characters and a separator
+    env.Set("ORB_CODEPAGE", "1252"); // in 1252 the same bytes are two characters and a separator
     EXPECT_EQ(FindLastSeparator("C:\\" + kanji), 4u);
-    unsetenv("ORB_CODEPAGE");
 }
 
 TEST_F(PathsTest, SystemDirectoriesExistAndFollowTheSizeRules) {

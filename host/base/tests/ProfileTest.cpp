@@ -2,6 +2,7 @@
 
 #include "host/base/LastError.h"
 #include "host/base/Paths.h"
+#include "testing/ScopedEnvironment.h"
 #include "testing/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -183,7 +184,8 @@ TEST_F(ProfileTest, EditsKeepTheRestOfTheFileAndItsLineEnds) {
 }
 
 TEST_F(ProfileTest, KeepsCodePageBytesAndComparesDoubleByteNamesExactly) {
-    setenv("ORB_CODEPAGE", "932", 1);
+    orbtest::ScopedEnvironment env;
+    env.Set("ORB_CODEPAGE", "932");
     // 0x83 0x61 and 0x83 0x41 are two different characters whose trail bytes look like 'a' and 'A'.
     ASSERT_EQ(WritePrivateProfileStringA("Texts", "\x83\x61", "\x83\x76\x83\x8A\x83\x93\x83\x5E", Ini), TRUE);
     ASSERT_EQ(WritePrivateProfileStringA("Texts", "\x83\x41", "other", Ini), TRUE);
@@ -191,7 +193,6 @@ TEST_F(ProfileTest, KeepsCodePageBytesAndComparesDoubleByteNamesExactly) {
     EXPECT_EQ(answer, 8u);
     EXPECT_STREQ(bytes.c_str(), "\x83\x76\x83\x8A\x83\x93\x83\x5E");
     EXPECT_STREQ(Read("TEXTS", "\x83\x41", "", 32).second.c_str(), "other");
-    unsetenv("ORB_CODEPAGE");
 }
 
 TEST_F(ProfileTest, WinIniLivesInTheWindowsDirectory) {

@@ -2,6 +2,8 @@
 
 #include "host/base/LastError.h"
 
+#include "testing/ScopedEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <pwd.h>
@@ -20,20 +22,14 @@ namespace {
 // Every case starts from a machine with none of the settings made, and leaves none behind.
 class SystemInfoTest : public ::testing::Test {
 protected:
-    void SetUp() override { Clear(); }
-    void TearDown() override { Clear(); }
-    static void Clear() {
-        for (const char* name :
-             {"ORB_WINVER", "ORB_WINPLATFORM", "ORB_USERNAME", "ORB_COMPUTERNAME", "ORB_LANGID",
-              "ORB_TERMINAL_SERVER", "ORB_SCREEN", "ORB_DBCS", "ORB_CODEPAGE", "LC_ALL", "LC_CTYPE", "LANG"})
-            unsetenv(name);
+    void SetUp() override {
+        for (const char* name : {"ORB_WINVER", "ORB_WINPLATFORM", "ORB_USERNAME", "ORB_COMPUTERNAME",
+                                 "ORB_LANGID", "ORB_TERMINAL_SERVER", "ORB_SCREEN", "ORB_DBCS",
+                                 "ORB_CODEPAGE", "LC_ALL", "LC_CTYPE", "LANG", "TZ"})
+            env_.Clear(name);
     }
-    static void Set(const char* name, const char* value) {
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
+    void Set(const char* name, const char* value) { env_.Set(name, value); }
+    orbtest::ScopedEnvironment env_;
 };
 
 struct VersionCase {
@@ -155,7 +151,7 @@ TEST_F(SystemInfoTest, UserNameCountsItsNulInEveryAnswer) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
     EXPECT_EQ(size, 6u);
 
-    unsetenv("ORB_USERNAME");
+    env_.Clear("ORB_USERNAME");
     size = sizeof buffer;
     ASSERT_EQ(GetUserNameA(buffer, &size), TRUE);
     passwd* entry = getpwuid(geteuid());
@@ -176,7 +172,7 @@ TEST_F(SystemInfoTest, ComputerNameIsUpperCaseAndAtMostFifteenCharacters) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BUFFER_OVERFLOW));
     EXPECT_EQ(size, 16u); // with the NUL
 
-    unsetenv("ORB_COMPUTERNAME");
+    env_.Clear("ORB_COMPUTERNAME");
     char host[256] = {};
     gethostname(host, sizeof host - 1);
     std::string expected = std::string(host).substr(0, std::string(host).find('.')).substr(0, 15);
@@ -210,7 +206,6 @@ TEST_F(SystemInfoTest, LocalAndSystemTime) {
     EXPECT_LT(utc.wMilliseconds, 1000);
     EXPECT_EQ(local.wHour, (utc.wHour + 9) % 24);
     EXPECT_EQ(local.wMinute, utc.wMinute);
-    unsetenv("TZ");
 }
 
 struct LangCase {
@@ -253,7 +248,7 @@ TEST_F(SystemInfoTest, SessionScreenAndDoubleByteSettings) {
     Set("ORB_DBCS", "0");
     EXPECT_EQ(IsDbcsEnabled(), FALSE);
     Set("ORB_CODEPAGE", "1252");
-    unsetenv("ORB_DBCS");
+    env_.Clear("ORB_DBCS");
     EXPECT_EQ(IsDbcsEnabled(), FALSE);
     Set("ORB_DBCS", "yes");
     EXPECT_EQ(IsDbcsEnabled(), TRUE);
