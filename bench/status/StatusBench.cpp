@@ -47,8 +47,11 @@ BENCHMARK(CreateStatusObject);
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        // One time per benchmark: the mean when repeated, else the run itself.
+        for (const Run& run : runs) {
+            if (run.aggregate_name.empty() || run.aggregate_name == "mean")
+                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
