@@ -7,7 +7,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 
 namespace {
@@ -19,15 +18,34 @@ protected:
     // The trace file with CR LF made LF.
     std::string TraceText() {
         std::ifstream in(host::ResolvePath("C:\\ORB3.LOG"), std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(text.find("\r\r"), std::string::npos);
-        std::string lf = std::regex_replace(text, std::regex("\r\n"), "\n");
-        EXPECT_EQ(lf.find('\r'), std::string::npos) << "every LF is written as CR LF";
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string lf;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\r') {
+                EXPECT_TRUE(i + 1 < text.size() && text[i + 1] == '\n') << "a CR only before an LF";
+                continue;
+            }
+            if (text[i] == '\n') {
+                EXPECT_TRUE(i > 0 && text[i - 1] == '\r') << "every LF is written as CR LF";
+            }
+            lf += text[i];
+        }
         return lf;
     }
 
-    static std::string Stamped(const std::string& text) {
-        return std::regex_replace(text, std::regex("[0-9]{10}\\.([0-4]): "), "0000123456.$1: ");
+    // Every time stamp "%010u." made 0000123456, so that entries compare with the documented example.
+    static std::string Stamped(std::string text) {
+        for (std::size_t at = 0; (at = text.find(": ", at)) != std::string::npos; at += 2) {
+            if (at < 12 || text[at - 2] != '.')
+                continue;
+            const std::size_t start = at - 12;
+            bool digits = true;
+            for (std::size_t i = start; i < start + 10; ++i)
+                digits = digits && text[i] >= '0' && text[i] <= '9';
+            if (digits && (start == 0 || text[start - 1] == '\n'))
+                text.replace(start, 10, "0000123456");
+        }
+        return text;
     }
 
     orbtest::TempRoot root;
