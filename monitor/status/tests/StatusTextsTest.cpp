@@ -182,6 +182,10 @@ TEST_F(StatusTexts, HelpFilePathNeedsAValueAndAFile) {
     EXPECT_EQ(info.GetHelpFilePath(1), kInstallDir + std::string("\\toner.htm"));
     EXPECT_EQ(info.GetHelpFilePath(2), "");
     EXPECT_EQ(info.GetHelpFilePath(3), "");
+
+    WriteMachineString(kDriverKey, "InstallPath", kInstallDir + std::string("\\"));
+    EXPECT_EQ(info.GetHelpFilePath(1), kInstallDir + std::string("\\\\toner.htm"))
+        << "a doubled separator still names the file, as on Windows";
 }
 
 } // namespace
