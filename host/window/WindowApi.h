@@ -22,7 +22,8 @@ BOOL GetClassInfoA(HINSTANCE instance, LPCSTR className, WNDCLASSA* wc);
 // CreateWindowExA: sends WM_NCCREATE and WM_CREATE (CREATESTRUCTA), then WM_SIZE and WM_MOVE, and shows the
 // window when WS_VISIBLE is given. WS_CHILD needs a parent (the menu argument is then the control id); for
 // other windows the parent given becomes the owner. NULL when the class is unknown, WM_NCCREATE answers
-// FALSE or WM_CREATE answers -1. CW_USEDEFAULT places overlapped windows by cascade.
+// FALSE or WM_CREATE answers -1. CW_USEDEFAULT places overlapped windows by cascade. HWND_MESSAGE as parent
+// gives a plain hidden top-level window here (Windows keeps message-only windows out of searches).
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 inline HWND CreateWindowA(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
