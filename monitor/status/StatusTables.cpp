@@ -1,56 +1,57 @@
 #include "monitor/status/StatusTables.h"
 
+#include <cstddef>
+
 using host::DWORD;
 using host::LONG;
 
-const StatusClassEntry* FindClassEntry(DWORD classId) {
-    for (const StatusClassEntry& entry : kClassTable) {
-        if (entry.classId == 0)
+namespace {
+
+// The first entry before the table's end marker that `matches`, or null.
+template <class Entry, std::size_t N, class IsEnd, class Matches>
+const Entry* ScanTable(const Entry (&table)[N], IsEnd isEnd, Matches matches) {
+    for (const Entry& entry : table) {
+        if (isEnd(entry))
             break;
-        if (entry.classId == classId)
+        if (matches(entry))
             return &entry;
     }
     return nullptr;
+}
+
+} // namespace
+
+const StatusClassEntry* FindClassEntry(DWORD classId) {
+    return ScanTable(
+        kClassTable, [](const StatusClassEntry& e) { return e.classId == 0; },
+        [classId](const StatusClassEntry& e) { return e.classId == classId; });
 }
 
 const NotifyTypeEntry* FindNotifyType(DWORD notifyType) {
-    for (const NotifyTypeEntry& entry : kNotifyTypeTable) {
-        if (entry.textId == 0)
-            break;
-        if (entry.notifyType == notifyType)
-            return &entry;
-    }
-    return nullptr;
+    return ScanTable(
+        kNotifyTypeTable, [](const NotifyTypeEntry& e) { return e.textId == 0; },
+        [notifyType](const NotifyTypeEntry& e) { return e.notifyType == notifyType; });
 }
 
 DWORD GetOverlayPicture(unsigned bit) {
-    for (const StatusOverlayEntry& entry : kOverlayTable) {
-        if (entry.bitKey == 0)
-            break;
-        if (entry.bitKey == bit + 1)
-            return entry.pictureId;
-    }
-    return 0;
+    const StatusOverlayEntry* entry = ScanTable(
+        kOverlayTable, [](const StatusOverlayEntry& e) { return e.bitKey == 0; },
+        [bit](const StatusOverlayEntry& e) { return e.bitKey == bit + 1; });
+    return entry ? entry->pictureId : 0;
 }
 
 DWORD GetChannelKind(DWORD channel) {
-    for (const StatusChannelEntry& entry : kChannelTable) {
-        if (entry.channelKind == 0)
-            break;
-        if (entry.channel == channel)
-            return entry.channelKind;
-    }
-    return kChannelKindInternal;
+    const StatusChannelEntry* entry = ScanTable(
+        kChannelTable, [](const StatusChannelEntry& e) { return e.channelKind == 0; },
+        [channel](const StatusChannelEntry& e) { return e.channel == channel; });
+    return entry ? entry->channelKind : kChannelKindInternal;
 }
 
 DWORD GetChannelOfKind(DWORD kind) {
-    for (const StatusChannelEntry& entry : kChannelTable) {
-        if (entry.channelKind == 0)
-            break;
-        if (entry.channelKind == kind)
-            return entry.channel;
-    }
-    return 0;
+    const StatusChannelEntry* entry = ScanTable(
+        kChannelTable, [](const StatusChannelEntry& e) { return e.channelKind == 0; },
+        [kind](const StatusChannelEntry& e) { return e.channelKind == kind; });
+    return entry ? entry->channel : 0;
 }
 
 DWORD GetStatusChannel(int i) {
