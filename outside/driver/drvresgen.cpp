@@ -69,12 +69,12 @@ int main(int argc, char** argv) {
               Write(folder, "modelinfo3.bin", driver::BuildModelInfo({300, 9, papers, {}})) &&
               Write(folder, "modelinfo4.bin", driver::BuildModelInfo({400, 9, papers, {}})) &&
               Write(folder, "modelinfo5.bin", driver::BuildModelInfo({100, 13, papers, {}}));
-    // Sizes in hundredths of an inch.
+    // Sizes in hundredths of an inch; value B + 10000 names the paper's string (ORBRES.rc).
     ok = ok && Write(folder, "papersizes.bin",
-                     driver::BuildPaperSizeTable(100, {{9, 1, 2, 3, 4, 827, 1169, 7, 8},
+                     driver::BuildPaperSizeTable(100, {{9, 1, 1, 3, 4, 827, 1169, 7, 8},
                                                        {11, 1, 2, 3, 4, 583, 827, 7, 8},
-                                                       {5, 1, 2, 3, 4, 850, 1100, 7, 8},
-                                                       {70, 1, 2, 3, 4, 400, 600, 7, 8}}));
+                                                       {5, 1, 3, 3, 4, 850, 1100, 7, 8},
+                                                       {70, 1, 4, 3, 4, 400, 600, 7, 8}}));
     ok = ok && Write(folder, "renderparams100.bin", driver::BuildRenderParams(Params(768, 0, 'R')));
     ok = ok && Write(folder, "renderparams200.bin", driver::BuildRenderParams(Params(1024, 1000, 'S')));
     ok = ok && Write(folder, "renderparams300.bin", driver::BuildRenderParams(Params(512, 2000, 'T')));
