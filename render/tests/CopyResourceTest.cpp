@@ -2,6 +2,7 @@
 
 #include "host/base/GlobalMemory.h"
 #include "host/base/module/Module.h"
+#include "testing/TempRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ protected:
         if (module != nullptr)
             host::FreeLibrary(module);
     }
+    orbtest::TempRoot root;
     host::HMODULE module = nullptr;
 };
 
