@@ -6,7 +6,8 @@
 // process that dies closes its socket, so messages to its windows fail at once. Finding windows by class
 // and title asks every live slot for its top-level windows. A shared page under run/desktop/ holds the
 // session's Z order counter and its foreground window. The messages between processes are declared in
-// DesktopProtocol.h; DesktopServer serves the ones that arrive.
+// DesktopProtocol.h; DesktopServer serves the ones that arrive. A root whose socket paths would pass the
+// 108 bytes a Unix socket address holds keeps its windows to its own process.
 #pragma once
 
 #include "host/window/UserTypes.h"

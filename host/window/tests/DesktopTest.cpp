@@ -181,6 +181,17 @@ TEST_F(DesktopSession, PostsFromAnotherProcessArriveAllAndInOrderEvenPastAFullQu
     EXPECT_EQ(msg.wParam, static_cast<WPARAM>(Count));
 }
 
+TEST_F(DesktopSession, ASendThatTimesOutLeavesTheNextAnswerUnmixed) {
+    PeerProcess peer("OrbPeer", "Sleeper");
+    ASSERT_NE(peer.hwnd(), nullptr);
+    DWORD_PTR result = 7;
+    EXPECT_EQ(SendMessageTimeoutA(peer.hwnd(), WM_USER + 8, 200, 0, SMTO_NORMAL, 20, &result), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+    // The late answer of the first send comes on the same connection first; it is not taken for this one.
+    EXPECT_EQ(SendMessageA(peer.hwnd(), WM_USER + 1, 40, 2), 42);
+    EXPECT_EQ(SendMessageA(peer.hwnd(), WM_USER + 1, 1, 2), 3);
+}
+
 // Sends raw bytes to a process's desktop socket; answers whether the peer then hung up. With finish, our
 // side of the connection is closed after the bytes, as a peer that goes away does.
 bool PeerHangsUpAfter(HWND window, const std::string& bytes, bool finish = false) {
