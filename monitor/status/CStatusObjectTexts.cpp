@@ -1,6 +1,7 @@
 // The texts of a status: title, message, owner computer and trouble-shooting entries.
 #include "monitor/status/CStatusObject.h"
 
+#include "host/base/CodePage.h"
 #include "host/base/module/Resource.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@ namespace {
 
 inline constexpr host::UINT kFirstDigitText = 2200; // texts of the digits 0 to 9
 inline constexpr int kDigitTextSize = 16;
+inline constexpr int kFormatSize = 1024;
 
 // The format's first "%s" replaced by `argument` and "%%" by "%". The title comes from the resource
 // library, so it is never handed to printf as a format: any other '%' stands as it is.
@@ -49,6 +51,20 @@ std::string NumberInDigitTexts(host::HMODULE module, DWORD number) {
     return digits;
 }
 
+// How many bytes of `text` fit into `limit` without splitting a double-byte character.
+std::size_t FittingLength(const std::string& text, std::size_t limit) {
+    std::size_t length = 0;
+    while (length < text.size()) {
+        const bool pair =
+            host::IsDBCSLeadByte(static_cast<host::BYTE>(text[length])) && length + 1 < text.size();
+        const std::size_t width = pair ? 2 : 1;
+        if (length + width > limit)
+            break;
+        length += width;
+    }
+    return length;
+}
+
 } // namespace
 
 void CStatusObject::FormatTitle(host::HMODULE module, char* buffer, int size) const {
@@ -58,8 +74,11 @@ void CStatusObject::FormatTitle(host::HMODULE module, char* buffer, int size) co
         return;
     if (!(row.flags & kFlagNumberedTitle))
         return;
-    const std::string title = SubstituteArgument(buffer, NumberInDigitTexts(module, row.statusNo));
-    const std::size_t length = std::min(title.size(), static_cast<std::size_t>(size - 1));
+    // The format is read again whole: cut to a small buffer it could lose its argument.
+    char format[kFormatSize] = {};
+    host::LoadStringA(module, row.titleTextId, format, kFormatSize);
+    const std::string title = SubstituteArgument(format, NumberInDigitTexts(module, row.statusNo));
+    const std::size_t length = FittingLength(title, static_cast<std::size_t>(size - 1));
     std::memcpy(buffer, title.data(), length);
     buffer[length] = '\0';
 }

@@ -2,6 +2,7 @@
 // profile file, the registry and the files on disk.
 #include "monitor/status/CStatusInfo.h"
 
+#include "host/base/CodePage.h"
 #include "host/base/module/Module.h"
 #include "monitor/status/tests/StatusBlockBuilder.h"
 #include "monitor/status/tests/TargetEntryFixture.h"
@@ -98,6 +99,18 @@ TEST_F(StatusTexts, NumberedTitleCarriesFourDigitTexts) {
     service->FormatMessage(module, message, sizeof(message));
     EXPECT_STREQ(message, "Switch the printer off and on again. 100% sure.")
         << "messages are never formatted";
+}
+
+TEST_F(StatusTexts, JapaneseDigitTextsAndACutBetweenCharacters) {
+    setenv("ORB_LANGID", "0x0411", 1);
+    setenv("ORB_CODEPAGE", "932", 1);
+    auto service = Make(6123);
+    EXPECT_EQ(Title(*service), host::Utf8ToAcp("サービスコール６１２３"));
+    // 15 bytes hold the seven characters of the text and half of the first digit: the half is left out.
+    EXPECT_EQ(Title(*service, 16), host::Utf8ToAcp("サービスコール"));
+    EXPECT_EQ(Title(*service, 17), host::Utf8ToAcp("サービスコール６"));
+    unsetenv("ORB_LANGID");
+    unsetenv("ORB_CODEPAGE");
 }
 
 TEST_F(StatusTexts, OwnerText) {
