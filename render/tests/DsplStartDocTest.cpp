@@ -39,6 +39,7 @@ TEST_F(DsplGoldenTest, DocumentsMatchTheirCallLogs) {
         {"first-list-by-index", {{"param-index", "1"}, {"render-options", "0x20"}}, kOnePage},
         {"terminating-resolution", {{"x-resolution", "1200"}, {"y-resolution", "1200"}}, kOnePage},
         {"flags-a-and-b", {{"render-options", "0x18"}}, kOnePage},
+        {"reset-to-landscape", {}, "page\nendpage\nreset orientation=2\npage\nendpage\nclosedoc\n"},
     };
     for (const GoldenCase& c : cases) {
         SCOPED_TRACE(c.name);
