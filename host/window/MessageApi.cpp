@@ -57,6 +57,7 @@ bool WaitUntilDone(SentMessage& message, UINT flags, DWORD timeout) {
     auto self = ThreadQueue::Current();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
     for (;;) {
+        auto seen = self->Generation();
         if (message.done.load(std::memory_order_acquire))
             return true;
         if ((flags & SMTO_BLOCK) == 0) {
@@ -72,7 +73,7 @@ bool WaitUntilDone(SentMessage& message, UINT flags, DWORD timeout) {
                 return false;
             wait = static_cast<int>(left.count());
         }
-        self->Wait(wait);
+        self->Wait(seen, wait);
     }
 }
 
@@ -216,12 +217,13 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     }
     auto self = ThreadQueue::Current();
     for (;;) {
+        auto seen = self->Generation();
         self->ServeSentMessages();
         if (self->Take(msg, filter, true)) {
             self->lastMessageTime = msg->time;
             return msg->message == WM_QUIT ? FALSE : TRUE;
         }
-        self->Wait(-1);
+        self->Wait(seen, -1);
     }
 }
 
@@ -242,9 +244,10 @@ BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT rem
 BOOL WaitMessage() {
     auto self = ThreadQueue::Current();
     for (;;) {
+        auto seen = self->Generation();
         if (self->ServeSentMessages() || self->HasNewInput())
             return TRUE;
-        self->Wait(-1);
+        self->Wait(seen, -1);
     }
 }
 
@@ -259,6 +262,7 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
     // Kernel objects give the queue no notice, so they are looked at again after growing pauses.
     int pause = 1;
     for (;;) {
+        auto seen = self->Generation();
         bool input = ((self->Status(false) >> 16) & wakeMask) != 0;
         if (count > 0 && (!waitAll || input)) {
             DWORD result = WaitForMultipleObjects(count, handles, waitAll, 0);
@@ -275,7 +279,7 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
                 return WAIT_TIMEOUT;
             wait = wait < 0 ? static_cast<int>(left.count()) : std::min(wait, static_cast<int>(left.count()));
         }
-        self->Wait(wait);
+        self->Wait(seen, wait);
         pause = std::min(pause * 2, 16);
     }
 }

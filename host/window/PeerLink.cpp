@@ -109,6 +109,7 @@ bool PeerLink::Ask(FrameKind kind, const std::string& payload, FrameKind answerK
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     auto self = ThreadQueue::Current();
     for (;;) {
+        auto seen = self->Generation();
         if (auto it = early_.find(sequence); it != early_.end()) {
             bool fits = it->second.first == answerKind;
             *answer = std::move(it->second.second);
@@ -133,7 +134,7 @@ bool PeerLink::Ask(FrameKind kind, const std::string& payload, FrameKind answerK
         }
         bool readable = false;
         if (serve) {
-            readable = self->Wait(wait, fd_);
+            readable = self->Wait(seen, wait, fd_);
         } else {
             pollfd p{fd_, POLLIN, 0};
             readable = poll(&p, 1, wait) > 0;

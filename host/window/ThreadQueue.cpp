@@ -86,8 +86,22 @@ ThreadQueue::~ThreadQueue() {
 }
 
 void ThreadQueue::Wake() {
-    std::uint64_t one = 1;
-    [[maybe_unused]] auto written = write(wakeFd_, &one, sizeof one);
+    bool sleeping;
+    {
+        std::lock_guard guard(mutex_);
+        ++generation_;
+        sleeping = sleeping_;
+    }
+    // A thread that is not waiting sees the new generation before it waits: no system call needed.
+    if (sleeping) {
+        std::uint64_t one = 1;
+        [[maybe_unused]] auto written = write(wakeFd_, &one, sizeof one);
+    }
+}
+
+std::uint64_t ThreadQueue::Generation() const {
+    std::lock_guard guard(mutex_);
+    return generation_;
 }
 
 bool ThreadQueue::Post(const MSG& msg, DWORD* error) {
@@ -203,17 +217,28 @@ bool ThreadQueue::Take(MSG* msg, const MessageFilter& filter, bool remove) {
     return false;
 }
 
-bool ThreadQueue::Wait(int timeoutMs, int extraFd) {
+bool ThreadQueue::Wait(std::uint64_t seen, int timeoutMs, int extraFd) {
     int timerMs;
+    bool changed;
     {
         std::lock_guard guard(mutex_);
+        changed = generation_ != seen;
         timerMs = TimeToNextTimerLocked();
+        sleeping_ = !changed;
     }
-    int limit = timeoutMs;
-    if (timerMs >= 0 && (limit < 0 || timerMs < limit))
+    // Something changed since the caller looked: no sleep, but extraFd is still asked, so that a stream
+    // of posts cannot keep an answer on it from being read.
+    if (changed && extraFd < 0)
+        return false;
+    int limit = changed ? 0 : timeoutMs;
+    if (!changed && timerMs >= 0 && (limit < 0 || timerMs < limit))
         limit = timerMs;
     pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {extraFd, POLLIN, 0}};
     int ready = poll(fds, extraFd >= 0 ? 2 : 1, limit);
+    if (!changed) {
+        std::lock_guard guard(mutex_);
+        sleeping_ = false;
+    }
     if (ready > 0 && (fds[0].revents & POLLIN) != 0) {
         std::uint64_t count;
         [[maybe_unused]] auto got = read(wakeFd_, &count, sizeof count);

@@ -9,6 +9,7 @@
 #include "host/window/SentMessage.h"
 #include "host/window/UserTypes.h"
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -61,9 +62,12 @@ public:
     bool ServeSentMessages();
     // The next posted message, the quit message or a due timer that the filter takes.
     bool Take(MSG* msg, const MessageFilter& filter, bool remove);
-    // Waits until woken, a timer falls due, the time-out (ms, -1 none) passes or extraFd is readable
-    // (answered as true).
-    bool Wait(int timeoutMs, int extraFd = -1);
+    // A number that changes whenever something arrives or changes (posts, sent messages and their answers,
+    // quit, timers). A waiting loop reads it before it looks at anything.
+    std::uint64_t Generation() const;
+    // Waits until the generation is no longer `seen`, a timer falls due, the time-out (ms, -1 none) passes
+    // or extraFd is readable (answered as true).
+    bool Wait(std::uint64_t seen, int timeoutMs, int extraFd = -1);
     // True when something arrived since the last Take (WaitMessage).
     bool HasNewInput();
     DWORD Status(bool clearNew);
@@ -109,6 +113,8 @@ private:
     bool newInput_ = false;
     DWORD newKinds_ = 0;
     bool closed_ = false;
+    std::uint64_t generation_ = 0;
+    bool sleeping_ = false; // the owner is in poll: a change must write the eventfd
     MessageTime lastLook_;
 };
 

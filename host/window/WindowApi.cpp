@@ -144,11 +144,14 @@ LRESULT OnOwner(HWND hwnd, WindowOperation operation, const OperationArguments& 
     message->sender = ThreadQueue::Current();
     window->queue->Deliver(message);
     auto self = ThreadQueue::Current();
-    while (!message->done.load(std::memory_order_acquire)) {
+    for (;;) {
+        auto seen = self->Generation();
+        if (message->done.load(std::memory_order_acquire))
+            break;
         self->ServeSentMessages();
         if (message->done.load(std::memory_order_acquire))
             break;
-        self->Wait(-1);
+        self->Wait(seen, -1);
     }
     return message->result;
 }
