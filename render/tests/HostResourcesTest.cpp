@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <random>
+
 namespace {
 
 using dspl::SelectRenderRecord;
@@ -98,6 +102,42 @@ TEST(ModelPapers, WhichPapersMayBeSubstituted) {
     EXPECT_FALSE(dspl::MaySubstitutePaper(1000, false));
     EXPECT_FALSE(dspl::MaySubstitutePaper(0xFFFF, false));
     EXPECT_FALSE(dspl::MaySubstitutePaper(9, true));
+}
+
+} // namespace
+
+namespace {
+
+// Damaged resources never make the readers look outside them: mutated and random resources, each in a
+// block of exactly its size, so that the sanitizer tree catches any read past the end.
+TEST(HostResourcesFuzz, MutatedResourcesAreReadWithinTheirBounds) {
+    std::mt19937 random(20261218);
+    const driver::Bytes params = driver::BuildRenderParams(TwoLists(dspl::kRenderParamsVersion1024));
+    const driver::Bytes model = driver::BuildModelInfo({100, 9, {{5, 0, 0}, {7, 0, 2}, {9, 1, 0}}, {}});
+    int accepted = 0, refused = 0;
+    for (int round = 0; round < 3000; ++round) {
+        driver::Bytes bytes = round % 2 == 0 ? params : model;
+        const int flips = 1 + static_cast<int>(random() % 8);
+        for (int i = 0; i < flips; ++i)
+            bytes[random() % bytes.size()] = static_cast<host::BYTE>(random());
+        if (round % 5 == 0)
+            bytes.resize(random() % (bytes.size() + 1));
+        if (round % 7 == 0) {
+            bytes.resize(random() % 300);
+            for (host::BYTE& b : bytes)
+                b = static_cast<host::BYTE>(random());
+        }
+        const std::unique_ptr<host::BYTE[]> exact(new host::BYTE[bytes.size()]);
+        std::copy(bytes.begin(), bytes.end(), exact.get());
+        const dspl::RenderRecordChoice choice{static_cast<host::WORD>(random() % 2),
+                                              static_cast<host::WORD>(random() % 2 ? 600 : 300),
+                                              random() % 2 == 0, static_cast<host::WORD>(random() % 4)};
+        const bool found = SelectRenderRecord(exact.get(), bytes.size(), choice).has_value();
+        dspl::FindSubstitutePaper(exact.get(), bytes.size(), static_cast<host::WORD>(random() % 12));
+        (found ? accepted : refused) += 1;
+    }
+    EXPECT_GT(accepted, 0) << "the mutations should leave some resources readable";
+    EXPECT_GT(refused, 0) << "and damage others";
 }
 
 } // namespace
