@@ -1,0 +1,96 @@
+// Drawing objects and device contexts: pens, brushes, fonts, bitmaps, palettes, stock objects, system
+// colours, device capabilities.
+//
+// Every device context draws into pixels host keeps (the backing store of a window, or a bitmap) through
+// cairo; a screen is 96 dpi true colour. Handles are valid in the process that made them. Failures answer
+// 0/NULL/FALSE and set ERROR_INVALID_HANDLE or ERROR_INVALID_PARAMETER.
+#pragma once
+
+#include "host/gdi/GdiTypes.h"
+
+namespace host {
+
+// CreatePen/CreatePenIndirect: PS_SOLID, PS_NULL and PS_INSIDEFRAME draw; dashed styles draw solid.
+HPEN CreatePen(int style, int width, COLORREF color);
+HPEN CreatePenIndirect(const LOGPEN* pen);
+// CreateSolidBrush/CreateBrushIndirect; a hatched brush paints with its colour, without the hatching.
+HBRUSH CreateSolidBrush(COLORREF color);
+HBRUSH CreateBrushIndirect(const LOGBRUSH* brush);
+// CreateFontIndirectA/CreateFontA: the face is matched to an installed font: "MS Sans Serif", "Helv",
+// "MS Shell Dlg", "System", "" and other Western sans faces to DejaVu Sans; "ＭＳ ゴシック" and other
+// Japanese faces (face name bytes in code page 932) or SHIFTJIS_CHARSET to IPA Gothic. lfHeight < 0
+// is the character height in pixels, > 0 the cell height, 0 the default size.
+HFONT CreateFontIndirectA(const LOGFONTA* font);
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
+                  DWORD quality, DWORD pitchAndFamily, LPCSTR faceName);
+// GetStockObject: brushes, pens, fonts (SYSTEM_FONT bold, DEFAULT_GUI_FONT and ANSI_VAR_FONT 8 point
+// sans) and DEFAULT_PALETTE; deleting one does nothing and answers TRUE.
+HGDIOBJ GetStockObject(int index);
+// DeleteObject: FALSE for an unknown handle. An object still selected into a DC stays usable there
+// until it is replaced (Windows leaves that undefined).
+BOOL DeleteObject(HGDIOBJ object);
+// SelectObject: answers the object it replaced (for bitmaps: only into memory DCs; a bitmap already in
+// another memory DC fails), NULL on failure.
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object);
+HGDIOBJ GetCurrentObject(HDC hdc, UINT type);
+// GetObjectA: LOGPEN, LOGBRUSH, LOGFONTA, BITMAP (bmBits NULL) or a WORD entry count for a palette; with
+// a null buffer the size needed.
+int GetObjectA(HGDIOBJ object, int size, LPVOID buffer);
+DWORD GetObjectType(HGDIOBJ object);
+
+// GetSysColor/GetSysColorBrush: the classic colour scheme. System colour brushes are stock objects.
+DWORD GetSysColor(int index);
+HBRUSH GetSysColorBrush(int index);
+
+// CreateCompatibleDC: a memory DC holding a 1 x 1 monochrome bitmap until one is selected.
+HDC CreateCompatibleDC(HDC hdc);
+BOOL DeleteDC(HDC hdc);
+// CreateCompatibleBitmap: a bitmap of the DC's format (true colour; monochrome for a memory DC that
+// holds its initial bitmap), filled black.
+HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
+// CreateBitmap: 1 bit (monochrome, rows padded to 16 bits) or 24/32 bits per pixel; bits may be NULL.
+HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, LPCVOID bits);
+
+int SaveDC(HDC hdc);
+BOOL RestoreDC(HDC hdc, int saved);
+
+COLORREF SetTextColor(HDC hdc, COLORREF color);
+COLORREF GetTextColor(HDC hdc);
+COLORREF SetBkColor(HDC hdc, COLORREF color);
+COLORREF GetBkColor(HDC hdc);
+int SetBkMode(HDC hdc, int mode);
+int GetBkMode(HDC hdc);
+COLORREF SetDCBrushColor(HDC hdc, COLORREF color);
+COLORREF SetDCPenColor(HDC hdc, COLORREF color);
+UINT SetTextAlign(HDC hdc, UINT align);
+int SetPolyFillMode(HDC hdc, int mode);
+int SetStretchBltMode(HDC hdc, int mode);
+int GetStretchBltMode(HDC hdc);
+// SetViewportOrgEx: where logical (0, 0) lies in the DC.
+BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT previous);
+BOOL GetViewportOrgEx(HDC hdc, LPPOINT point);
+// IntersectClipRect: narrows the clip rectangle (logical coordinates); answers SIMPLEREGION or NULLREGION.
+int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom);
+int GetClipBox(HDC hdc, LPRECT rect);
+inline constexpr int NULLREGION = 1;
+inline constexpr int SIMPLEREGION = 2;
+
+// GetDeviceCaps: a 96 dpi true-colour raster display (ORB_PALETTE_DISPLAY=1 makes it an 8-bit palette
+// display, for tests); HORZRES/VERTRES are the screen size (GetSystemMetrics), or the bitmap's for a
+// memory DC.
+int GetDeviceCaps(HDC hdc, int index);
+
+// Palettes. A true-colour display has no palette to realise: RealizePalette answers 0 and colours are
+// used as they are; an 8-bit palette display (see GetDeviceCaps) realises the entries it was given.
+HPALETTE CreatePalette(const LOGPALETTE* palette);
+HPALETTE SelectPalette(HDC hdc, HPALETTE palette, BOOL forceBackground);
+UINT RealizePalette(HDC hdc);
+UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries);
+UINT GetNearestPaletteIndex(HPALETTE palette, COLORREF color);
+
+// MulDiv: number * numerator / denominator rounded half away from zero, computed in 64 bits; -1 when
+// the denominator is 0 or the result does not fit in 32 bits.
+int MulDiv(int number, int numerator, int denominator);
+
+} // namespace host

@@ -1,0 +1,341 @@
+#include "host/gdi/Drawing.h"
+
+#include "host/gdi/DeviceContext.h"
+#include "host/gdi/Gdi.h"
+#include "host/gdi/Raster.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace host {
+namespace {
+
+bool HasPen(const DeviceContext& dc) {
+    return dc.pen && dc.pen->as<PenObject>().style != PS_NULL;
+}
+bool HasBrush(const DeviceContext& dc) {
+    return dc.brush && dc.brush->as<BrushObject>().style != BS_NULL;
+}
+int PenWidth(const DeviceContext& dc) {
+    return dc.pen->as<PenObject>().width;
+}
+
+void FillDeviceRect(DeviceContext& dc, const RECT& logical, COLORREF color) {
+    cairo_t* cr = dc.cairo.get();
+    SetSourceColor(dc, color);
+    cairo_rectangle(cr, logical.left, logical.top, logical.right - logical.left,
+                    logical.bottom - logical.top);
+    cairo_fill(cr);
+}
+
+// Strokes the path in cairo with the pen: odd widths on pixel centres.
+void StrokeWithPen(DeviceContext& dc) {
+    cairo_t* cr = dc.cairo.get();
+    SetSourceColor(dc, dc.pen->as<PenObject>().color);
+    cairo_set_line_width(cr, PenWidth(dc));
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+    cairo_stroke(cr);
+}
+
+} // namespace
+
+BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT previous) {
+    auto dc = DCOf(hdc);
+    if (!dc)
+        return FALSE;
+    if (previous)
+        *previous = dc->current;
+    dc->current = POINT{x, y};
+    return TRUE;
+}
+
+BOOL LineTo(HDC hdc, int x, int y) {
+    auto dc = DCOf(hdc);
+    if (!dc)
+        return FALSE;
+    POINT from = dc->current;
+    dc->current = POINT{x, y};
+    if (!HasPen(*dc))
+        return TRUE;
+    if (PenWidth(*dc) == 1) {
+        // One pixel wide: the pixels of a Bresenham line without its last point.
+        cairo_t* cr = dc->cairo.get();
+        SetSourceColor(*dc, dc->pen->as<PenObject>().color);
+        int dx = std::abs(x - from.x), dy = -std::abs(y - from.y);
+        int sx = from.x < x ? 1 : -1, sy = from.y < y ? 1 : -1;
+        int error = dx + dy;
+        int px = from.x, py = from.y;
+        while (px != x || py != y) {
+            cairo_rectangle(cr, px, py, 1, 1);
+            int e2 = 2 * error;
+            if (e2 >= dy) {
+                error += dy;
+                px += sx;
+            }
+            if (e2 <= dx) {
+                error += dx;
+                py += sy;
+            }
+        }
+        cairo_fill(cr);
+        return TRUE;
+    }
+    cairo_t* cr = dc->cairo.get();
+    cairo_move_to(cr, from.x + 0.5, from.y + 0.5);
+    cairo_line_to(cr, x + 0.5, y + 0.5);
+    StrokeWithPen(*dc);
+    return TRUE;
+}
+
+BOOL Polyline(HDC hdc, const POINT* points, int count) {
+    if (points == nullptr || count < 2)
+        return FALSE;
+    POINT saved;
+    if (!MoveToEx(hdc, points[0].x, points[0].y, &saved))
+        return FALSE;
+    for (int i = 1; i < count; ++i)
+        LineTo(hdc, points[i].x, points[i].y);
+    // Polyline leaves the current position alone.
+    MoveToEx(hdc, saved.x, saved.y, nullptr);
+    return TRUE;
+}
+
+BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
+    auto dc = DCOf(hdc);
+    if (!dc)
+        return FALSE;
+    if (right < left)
+        std::swap(left, right);
+    if (bottom < top)
+        std::swap(top, bottom);
+    bool pen = HasPen(*dc);
+    if (HasBrush(*dc)) {
+        RECT fill = pen ? RECT{left, top, right, bottom} : RECT{left, top, right - 1, bottom - 1};
+        FillDeviceRect(*dc, fill, dc->brush->as<BrushObject>().color);
+    }
+    if (pen) {
+        // The pen inside the rectangle, its width drawn inwards.
+        int w = PenWidth(*dc);
+        COLORREF color = dc->pen->as<PenObject>().color;
+        FillDeviceRect(*dc, RECT{left, top, right, std::min(top + w, bottom)}, color);
+        FillDeviceRect(*dc, RECT{left, std::max(bottom - w, top), right, bottom}, color);
+        FillDeviceRect(*dc, RECT{left, top, std::min(left + w, right), bottom}, color);
+        FillDeviceRect(*dc, RECT{std::max(right - w, left), top, right, bottom}, color);
+    }
+    return TRUE;
+}
+
+BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
+    auto dc = DCOf(hdc);
+    if (!dc)
+        return FALSE;
+    cairo_t* cr = dc->cairo.get();
+    double cx = (left + right) / 2.0, cy = (top + bottom) / 2.0;
+    double rx = (right - left) / 2.0, ry = (bottom - top) / 2.0;
+    if (rx <= 0 || ry <= 0)
+        return TRUE;
+    auto path = [&](double inset) {
+        cairo_save(cr);
+        cairo_translate(cr, cx, cy);
+        cairo_scale(cr, std::max(rx - inset, 0.1), std::max(ry - inset, 0.1));
+        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+        cairo_restore(cr);
+    };
+    if (HasBrush(*dc)) {
+        path(0);
+        SetSourceColor(*dc, dc->brush->as<BrushObject>().color);
+        cairo_fill(cr);
+    }
+    if (HasPen(*dc)) {
+        path(PenWidth(*dc) / 2.0);
+        StrokeWithPen(*dc);
+    }
+    return TRUE;
+}
+
+BOOL Polygon(HDC hdc, const POINT* points, int count) {
+    auto dc = DCOf(hdc);
+    if (!dc || points == nullptr || count < 2)
+        return FALSE;
+    cairo_t* cr = dc->cairo.get();
+    if (HasBrush(*dc)) {
+        cairo_set_fill_rule(cr,
+                            dc->polyFillMode == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_move_to(cr, points[0].x, points[0].y);
+        for (int i = 1; i < count; ++i)
+            cairo_line_to(cr, points[i].x, points[i].y);
+        cairo_close_path(cr);
+        SetSourceColor(*dc, dc->brush->as<BrushObject>().color);
+        cairo_fill(cr);
+    }
+    if (HasPen(*dc)) {
+        cairo_move_to(cr, points[0].x + 0.5, points[0].y + 0.5);
+        for (int i = 1; i < count; ++i)
+            cairo_line_to(cr, points[i].x + 0.5, points[i].y + 0.5);
+        cairo_close_path(cr);
+        StrokeWithPen(*dc);
+    }
+    return TRUE;
+}
+
+int FillRect(HDC hdc, LPCRECT rect, HBRUSH brush) {
+    auto dc = DCOf(hdc);
+    auto object = BrushOf(brush);
+    if (!dc || !object || rect == nullptr)
+        return 0;
+    if (object->as<BrushObject>().style == BS_NULL)
+        return 1;
+    FillDeviceRect(*dc, *rect, object->as<BrushObject>().color);
+    return 1;
+}
+
+int FrameRect(HDC hdc, LPCRECT rect, HBRUSH brush) {
+    auto dc = DCOf(hdc);
+    auto object = BrushOf(brush);
+    if (!dc || !object || rect == nullptr)
+        return 0;
+    if (rect->right <= rect->left || rect->bottom <= rect->top)
+        return 1;
+    COLORREF color = object->as<BrushObject>().color;
+    const RECT& r = *rect;
+    FillDeviceRect(*dc, RECT{r.left, r.top, r.right, r.top + 1}, color);
+    FillDeviceRect(*dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, color);
+    FillDeviceRect(*dc, RECT{r.left, r.top, r.left + 1, r.bottom}, color);
+    FillDeviceRect(*dc, RECT{r.right - 1, r.top, r.right, r.bottom}, color);
+    return 1;
+}
+
+BOOL InvertRect(HDC hdc, LPCRECT rect) {
+    if (rect == nullptr)
+        return FALSE;
+    return PatBlt(hdc, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, DSTINVERT);
+}
+
+BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
+    auto dc = DCOf(hdc);
+    if (!dc)
+        return FALSE;
+    if (width < 0) {
+        x += width;
+        width = -width;
+    }
+    if (height < 0) {
+        y += height;
+        height = -height;
+    }
+    std::uint32_t pattern = dc->brush ? dc->Pixel(dc->brush->as<BrushObject>().color) : 0;
+    ApplyRop(*dc, dc->DeviceRect(RECT{x, y, x + width, y + height}), rop, pattern, nullptr, 0, 0);
+    return TRUE;
+}
+
+BOOL DrawEdge(HDC hdc, LPRECT rect, UINT edge, UINT flags) {
+    auto dc = DCOf(hdc);
+    if (!dc || rect == nullptr)
+        return FALSE;
+    RECT r = *rect;
+    // Colours of the top-left and bottom-right lines of each of the two rings, outer first.
+    struct Ring {
+        int topLeft = -1, bottomRight = -1;
+    } rings[2];
+    bool soft = (flags & BF_SOFT) != 0;
+    if (edge & BDR_RAISEDOUTER)
+        rings[0] = {soft ? COLOR_3DHILIGHT : COLOR_3DLIGHT, COLOR_3DDKSHADOW};
+    else if (edge & BDR_SUNKENOUTER)
+        rings[0] = {soft ? COLOR_3DDKSHADOW : COLOR_3DSHADOW, COLOR_3DHILIGHT};
+    if (edge & BDR_RAISEDINNER)
+        rings[1] = {soft ? COLOR_3DLIGHT : COLOR_3DHILIGHT, COLOR_3DSHADOW};
+    else if (edge & BDR_SUNKENINNER)
+        rings[1] = {soft ? COLOR_3DSHADOW : COLOR_3DDKSHADOW, COLOR_3DLIGHT};
+    if (flags & BF_FLAT) {
+        rings[0] = {COLOR_3DSHADOW, COLOR_3DSHADOW};
+        if (rings[1].topLeft >= 0)
+            rings[1] = {COLOR_3DFACE, COLOR_3DFACE};
+    }
+    if (flags & BF_MONO) {
+        rings[0] = {COLOR_WINDOWFRAME, COLOR_WINDOWFRAME};
+        if (rings[1].topLeft >= 0)
+            rings[1] = {COLOR_WINDOW, COLOR_WINDOW};
+    }
+    for (auto& ring : rings) {
+        if (ring.topLeft < 0 || IsEmpty(r))
+            continue;
+        COLORREF tl = GetSysColor(ring.topLeft), br = GetSysColor(ring.bottomRight);
+        // Top-left first, then bottom-right over it: the top-right and bottom-left corners are dark.
+        if (flags & BF_TOP)
+            FillDeviceRect(*dc, RECT{r.left, r.top, r.right, r.top + 1}, tl);
+        if (flags & BF_LEFT)
+            FillDeviceRect(*dc, RECT{r.left, r.top, r.left + 1, r.bottom}, tl);
+        if (flags & BF_BOTTOM)
+            FillDeviceRect(*dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, br);
+        if (flags & BF_RIGHT)
+            FillDeviceRect(*dc, RECT{r.right - 1, r.top, r.right, r.bottom}, br);
+        if (flags & BF_LEFT)
+            ++r.left;
+        if (flags & BF_TOP)
+            ++r.top;
+        if (flags & BF_RIGHT)
+            --r.right;
+        if (flags & BF_BOTTOM)
+            --r.bottom;
+    }
+    if ((flags & BF_MIDDLE) && !IsEmpty(r))
+        FillDeviceRect(*dc, r, GetSysColor((flags & BF_MONO) ? COLOR_WINDOW : COLOR_3DFACE));
+    if (flags & BF_ADJUST)
+        *rect = r;
+    return TRUE;
+}
+
+BOOL DrawFocusRect(HDC hdc, LPCRECT rect) {
+    auto dc = DCOf(hdc);
+    if (!dc || rect == nullptr)
+        return FALSE;
+    const RECT& r = *rect;
+    // Every other pixel of the frame, inverted.
+    for (int x = r.left; x < r.right; ++x) {
+        if (((x - r.left) & 1) == 0) {
+            ApplyRop(*dc, dc->DeviceRect(RECT{x, r.top, x + 1, r.top + 1}), DSTINVERT, 0, nullptr, 0, 0);
+            if (r.bottom - 1 > r.top)
+                ApplyRop(*dc, dc->DeviceRect(RECT{x, r.bottom - 1, x + 1, r.bottom}), DSTINVERT, 0, nullptr,
+                         0, 0);
+        }
+    }
+    for (int y = r.top + 1; y < r.bottom - 1; ++y) {
+        if (((y - r.top) & 1) == 0) {
+            ApplyRop(*dc, dc->DeviceRect(RECT{r.left, y, r.left + 1, y + 1}), DSTINVERT, 0, nullptr, 0, 0);
+            if (r.right - 1 > r.left)
+                ApplyRop(*dc, dc->DeviceRect(RECT{r.right - 1, y, r.right, y + 1}), DSTINVERT, 0, nullptr, 0,
+                         0);
+        }
+    }
+    return TRUE;
+}
+
+COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
+    auto dc = DCOf(hdc);
+    if (!dc)
+        return CLR_INVALID;
+    RECT r = dc->DeviceRect(RECT{x, y, x + 1, y + 1});
+    if (IsEmpty(r))
+        return CLR_INVALID;
+    ApplyRop(*dc, r, PATCOPY, dc->Pixel(color), nullptr, 0, 0);
+    return GetPixel(hdc, x, y);
+}
+
+COLORREF GetPixel(HDC hdc, int x, int y) {
+    auto dc = DCOf(hdc);
+    if (!dc)
+        return CLR_INVALID;
+    RECT r = dc->DeviceRect(RECT{x, y, x + 1, y + 1});
+    if (IsEmpty(r))
+        return CLR_INVALID;
+    cairo_surface_t* surface = dc->surface.get();
+    cairo_surface_flush(surface);
+    auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface) +
+                                                       static_cast<std::ptrdiff_t>(r.top) *
+                                                           cairo_image_surface_get_stride(surface));
+    std::uint32_t p = row[r.left];
+    return RGB(static_cast<BYTE>(p >> 16), static_cast<BYTE>(p >> 8), static_cast<BYTE>(p));
+}
+
+} // namespace host

@@ -1,0 +1,26 @@
+// Text output and measurement. Strings are bytes in the system code page (counts are in bytes, as
+// Windows counts them); they are drawn through pango with the font selected into the DC.
+#pragma once
+
+#include "host/gdi/GdiTypes.h"
+
+namespace host {
+
+// TextOutA/ExtTextOutA: at (x, y) by the text alignment; OPAQUE mode (or ETO_OPAQUE) fills the
+// background colour behind the text (the rectangle for ETO_OPAQUE), ETO_CLIPPED clips to it.
+BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int count);
+BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, LPCRECT rect, LPCSTR text, UINT count, const INT* dx);
+// GetTextExtentPoint32A: width and height (the font's cell height) of a single line.
+BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR text, int count, SIZE* size);
+BOOL GetTextExtentPointA(HDC hdc, LPCSTR text, int count, SIZE* size);
+// GetTextMetricsA: ascent, descent, average character width and the rest of the selected font.
+BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* metrics);
+// GetTextFaceA: the face name of the selected font as it was asked for.
+int GetTextFaceA(HDC hdc, int count, LPSTR face);
+// DrawTextA: formats text in a rectangle (DT_* flags: alignment, DT_SINGLELINE with vertical centring,
+// DT_WORDBREAK, DT_EXPANDTABS, DT_NOPREFIX ('&' underlines the next character, "&&" is one '&'),
+// DT_END_ELLIPSIS, DT_NOCLIP). DT_CALCRECT draws nothing and sets the rectangle's right and bottom to
+// the text's extent. Answers the height of the text, 0 on failure. count -1: up to the NUL.
+int DrawTextA(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format);
+
+} // namespace host
