@@ -9,6 +9,7 @@
 #include "host/window/Messages.h"
 #include "host/window/ThreadQueue.h"
 #include "host/window/WindowApi.h"
+#include "host/window/WindowHooks.h"
 #include "host/window/WindowTable.h"
 
 #include <algorithm>
@@ -209,6 +210,15 @@ BOOL InSendMessage() {
     return queue && queue->inSendDepth > 0 ? TRUE : FALSE;
 }
 
+// WM_PAINT for a window of this thread that needs painting; it stays until the window is validated.
+static bool TakePaint(MSG* msg, const MessageFilter& filter) {
+    HWND hwnd = PendingPaint(CurrentThreadId(), filter);
+    if (hwnd == nullptr)
+        return false;
+    *msg = MSG{hwnd, WM_PAINT, 0, 0, GetTickCount(), {0, 0}};
+    return true;
+}
+
 BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     MessageFilter filter;
     if (msg == nullptr || !MakeFilter(hwnd, filterMin, filterMax, &filter)) {
@@ -223,6 +233,8 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
             self->lastMessageTime = msg->time;
             return msg->message == WM_QUIT ? FALSE : TRUE;
         }
+        if (TakePaint(msg, filter))
+            return TRUE;
         self->Wait(seen, -1);
     }
 }
@@ -235,7 +247,7 @@ BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT rem
     }
     auto self = ThreadQueue::Current();
     self->ServeSentMessages();
-    if (!self->Take(msg, filter, (removeFlags & PM_REMOVE) != 0))
+    if (!self->Take(msg, filter, (removeFlags & PM_REMOVE) != 0) && !TakePaint(msg, filter))
         return FALSE;
     self->lastMessageTime = msg->time;
     return TRUE;

@@ -8,6 +8,7 @@
 #include "host/window/Messages.h"
 #include "host/window/Presenter.h"
 #include "host/window/ThreadQueue.h"
+#include "host/window/WindowHooks.h"
 #include "host/window/WindowInternals.h"
 #include "host/window/WindowTable.h"
 
@@ -42,6 +43,7 @@ LONG Height(const RECT& r) {
 
 void Notify(HWND hwnd, unsigned changes) {
     CurrentPresenter().WindowChanged(hwnd, changes);
+    NotifyChangeListeners(hwnd, changes);
 }
 
 // The screen position of a window's client area (lock held).
@@ -599,6 +601,9 @@ LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM
 }
 
 LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    // Drawing, dialogs and the display add their default handling first (see WindowHooks.h).
+    if (LRESULT result = 0; RunDefaultHandlers(hwnd, msg, wParam, lParam, &result))
+        return result;
     switch (msg) {
     case WM_NCCREATE: {
         auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lParam);
@@ -677,7 +682,6 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCHITTEST:
         return 1; // HTCLIENT: there is no mouse yet
     }
-    // WM_PAINT, WM_ERASEBKGND and the colour messages get their handling with drawing.
     return 0;
 }
 
