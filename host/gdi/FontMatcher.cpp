@@ -110,3 +110,21 @@ void FontDescriptionRelease::operator()(PangoFontDescription* d) const {
 }
 
 } // namespace host
+
+// fontconfig, pango and glib keep their caches (fonts, patterns, types) for the life of the process and
+// do not free them at exit; the leak checker of sanitizer builds is told so. The checker asks for this
+// function by name; without a sanitizer nothing calls it. It lives here, with the
+// first use of fontconfig, so that every program that draws text links it.
+extern "C" const char* __lsan_default_suppressions();
+
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n"
+           "leak:libpango-1.0.so\n"
+           "leak:libpangoft2-1.0.so\n"
+           "leak:libpangocairo-1.0.so\n"
+           "leak:libglib-2.0.so\n"
+           "leak:libgobject-2.0.so\n"
+           "leak:libcairo.so\n"
+           "leak:libharfbuzz.so\n"
+           "leak:libfreetype.so\n";
+}
