@@ -3,6 +3,7 @@
 #include "monitor/status/CStatusInfo.h"
 #include "monitor/status/ResolveHostAddresses.h"
 
+#include "testing/ScopedEnvironment.h"
 #include "testing/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -14,21 +15,6 @@
 namespace {
 
 using host::DWORD;
-
-// Sets (or, for null, removes) an environment setting for the life of a test.
-class ScopedSetting {
-public:
-    ScopedSetting(const char* name, const char* value) : name_(name) {
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedSetting() { unsetenv(name_); }
-
-private:
-    const char* name_;
-};
 
 struct OwnerCase {
     const char* name;
@@ -46,7 +32,8 @@ protected:
 
 TEST_P(ClassifyOwner, AnswersWhoseWorkItIs) {
     const OwnerCase& c = GetParam();
-    ScopedSetting computer("ORB_COMPUTERNAME", c.computer);
+    orbtest::ScopedEnvironment computer;
+    computer.Set("ORB_COMPUTERNAME", c.computer);
     std::string text = c.owner;
     text.resize(c.length, '\0');
     StatusRecord record = {};
@@ -82,8 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ClassifyOwnerAddress, WithoutSocketLibraryCountsAsThisComputer) {
     orbtest::TempRoot root;
-    ScopedSetting computer("ORB_COMPUTERNAME", "localhost");
-    ScopedSetting absent("ORB_ABSENT_MODULES", "WS2_32.DLL,WSOCK32.DLL");
+    orbtest::ScopedEnvironment computer;
+    computer.Set("ORB_COMPUTERNAME", "localhost");
+    orbtest::ScopedEnvironment absent;
+    absent.Set("ORB_ABSENT_MODULES", "WS2_32.DLL,WSOCK32.DLL");
     StatusRecord record = {};
     EXPECT_EQ(CStatusInfo().ClassifyJobHost("10.11.12.13", 11, &record), 1);
     EXPECT_EQ(CStatusInfo().ClassifyJobHost("OTHER", 5, &record), 2)
@@ -141,16 +130,19 @@ TEST_F(HostAddresses, ReportsEachFailure) {
     EXPECT_EQ(ResolveHostAddresses("localhost", buffer, nullptr), -1);
     EXPECT_EQ(ResolveHostAddresses("NOSUCH.invalid", buffer, &size), -6);
     {
-        ScopedSetting absent("ORB_ABSENT_MODULES", "WS2_32.DLL,WSOCK32.DLL");
+        orbtest::ScopedEnvironment absent;
+        absent.Set("ORB_ABSENT_MODULES", "WS2_32.DLL,WSOCK32.DLL");
         EXPECT_EQ(ResolveHostAddresses("localhost", buffer, &size), -2);
     }
     {
-        ScopedSetting absent("ORB_ABSENT_MODULES", "WS2_32.DLL!gethostbyname");
+        orbtest::ScopedEnvironment absent;
+        absent.Set("ORB_ABSENT_MODULES", "WS2_32.DLL!gethostbyname");
         EXPECT_EQ(ResolveHostAddresses("localhost", buffer, &size), -3);
     }
     {
         // Without WS2_32 the older library serves.
-        ScopedSetting absent("ORB_ABSENT_MODULES", "WS2_32.DLL");
+        orbtest::ScopedEnvironment absent;
+        absent.Set("ORB_ABSENT_MODULES", "WS2_32.DLL");
         size = sizeof(buffer);
         EXPECT_EQ(ResolveHostAddresses("localhost", buffer, &size), 1);
     }
