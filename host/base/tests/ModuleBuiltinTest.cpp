@@ -3,6 +3,7 @@
 #include "host/base/LastError.h"
 #include "host/base/SystemInfo.h"
 #include "host/base/module/Winsock.h"
+#include "testing/ScopedEnvironment.h"
 #include "testing/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -18,17 +19,6 @@ using CleanupProc = int(WINAPI*)();
 using LookupProc = HOSTENT*(WINAPI*)(const char*);
 using VerifyProc = BOOL(WINAPI*)(LPOSVERSIONINFOEXA, DWORD, ULONGLONG);
 using ConditionProc = ULONGLONG(WINAPI*)(ULONGLONG, DWORD, BYTE);
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) { ::setenv(name, value.c_str(), 1); }
-    ~ScopedEnv() { ::unsetenv(name_); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-};
 
 class ModuleBuiltinTest : public ::testing::Test {
 protected:
@@ -66,7 +56,8 @@ TEST_F(ModuleBuiltinTest, EachBuiltinLibraryAnswersWithoutAFile) {
 }
 
 TEST_F(ModuleBuiltinTest, AbsentModulesAndExportsMakeFallbacksVisible) {
-    ScopedEnv absent("ORB_ABSENT_MODULES", "WS2_32.DLL, kernel32.dll!VerifyVersionInfoA");
+    orbtest::ScopedEnvironment environment;
+    environment.Set("ORB_ABSENT_MODULES", "WS2_32.DLL, kernel32.dll!VerifyVersionInfoA");
     // The socket look-up tries WS2_32 first, then WSOCK32.
     EXPECT_EQ(LoadLibraryA("WS2_32.DLL"), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
@@ -85,8 +76,9 @@ TEST_F(ModuleBuiltinTest, AbsentModulesAndExportsMakeFallbacksVisible) {
 }
 
 TEST_F(ModuleBuiltinTest, VersionCheckThroughTheExports) {
-    ScopedEnv version("ORB_WINVER", "5.0.2195");
-    ScopedEnv terminal("ORB_TERMINAL_SERVER", "1");
+    orbtest::ScopedEnvironment environment;
+    environment.Set("ORB_WINVER", "5.0.2195");
+    environment.Set("ORB_TERMINAL_SERVER", "1");
     auto verify = ProcAs<VerifyProc>(GetProcAddress(LoadLibraryA("KERNEL32.DLL"), "VerifyVersionInfoA"));
     auto condition = ProcAs<ConditionProc>(GetProcAddress(LoadLibraryA("ntdll.dll"), "VerSetConditionMask"));
     ASSERT_NE(verify, nullptr);

@@ -3,6 +3,7 @@
 #include "host/base/module/Resource.h"
 
 #include "host/base/LastError.h"
+#include "testing/ScopedEnvironment.h"
 #include "testing/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -20,17 +21,6 @@ namespace fs = std::filesystem;
 
 using Binary = int(WINAPI*)(int, int);
 using Quinary = int(WINAPI*)(int, int, int, int, int);
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) { ::setenv(name, value.c_str(), 1); }
-    ~ScopedEnv() { ::unsetenv(name_); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-};
 
 std::string ReadText(const std::string& path) {
     std::ifstream in(path);
@@ -136,7 +126,8 @@ TEST_F(ModuleTest, BareNamesAreSearchedWithoutCase) {
     std::string extra = root.path() + "/extra";
     fs::create_directories(extra);
     fs::copy_file(ORB_TEST_EXPORTS_MODULE, extra + "/helper");
-    ScopedEnv path_("ORB_LIBRARY_PATH", root.path() + "/empty:" + extra);
+    orbtest::ScopedEnvironment environment;
+    environment.Set("ORB_LIBRARY_PATH", (root.path() + "/empty:" + extra).c_str());
     EXPECT_EQ(LoadLibraryA("HELPER"), nullptr);
     HMODULE helper = LoadLibraryA("HELPER.");
     ASSERT_NE(helper, nullptr) << GetLastError();
@@ -146,7 +137,8 @@ TEST_F(ModuleTest, BareNamesAreSearchedWithoutCase) {
 
 TEST_F(ModuleTest, ReferencesCountAndDllMainSeesAttachAndDetach) {
     std::string log = root.path() + "/entry.log";
-    ScopedEnv logSetting("ORB_TEST_ENTRY_LOG", log);
+    orbtest::ScopedEnvironment environment;
+    environment.Set("ORB_TEST_ENTRY_LOG", log.c_str());
     HMODULE first = LoadLibraryA(ORB_TEST_EXPORTS_MODULE);
     HMODULE second = LoadLibraryA(ORB_TEST_EXPORTS_MODULE);
     ASSERT_NE(first, nullptr);
@@ -166,8 +158,9 @@ TEST_F(ModuleTest, ReferencesCountAndDllMainSeesAttachAndDetach) {
 
 TEST_F(ModuleTest, RefusedAttachUnloadsWithInitFailed) {
     std::string log = root.path() + "/entry.log";
-    ScopedEnv logSetting("ORB_TEST_ENTRY_LOG", log);
-    ScopedEnv refuse("ORB_TEST_REFUSE_ATTACH", "1");
+    orbtest::ScopedEnvironment environment;
+    environment.Set("ORB_TEST_ENTRY_LOG", log.c_str());
+    environment.Set("ORB_TEST_REFUSE_ATTACH", "1");
     EXPECT_EQ(LoadLibraryA(ORB_TEST_EXPORTS_MODULE), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DLL_INIT_FAILED));
     EXPECT_EQ(ReadText(log), "attach 1\ndetach 1\n");
@@ -176,7 +169,8 @@ TEST_F(ModuleTest, RefusedAttachUnloadsWithInitFailed) {
 
 TEST_F(ModuleTest, DataFileLoadsRunNoCode) {
     std::string log = root.path() + "/entry.log";
-    ScopedEnv logSetting("ORB_TEST_ENTRY_LOG", log);
+    orbtest::ScopedEnvironment environment;
+    environment.Set("ORB_TEST_ENTRY_LOG", log.c_str());
     HMODULE data = LoadLibraryExA(ORB_TEST_EXPORTS_MODULE, nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(data, nullptr);
     EXPECT_FALSE(fs::exists(log));

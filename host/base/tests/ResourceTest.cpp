@@ -2,6 +2,7 @@
 
 #include "host/base/LastError.h"
 #include "host/base/tests/fixtures/TestResources.h"
+#include "testing/ScopedEnvironment.h"
 #include "testing/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -25,20 +26,11 @@ Bytes FixtureBytes(const std::string& name, std::size_t skip = 0) {
     return bytes;
 }
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) { ::setenv(name, value.c_str(), 1); }
-    ~ScopedEnv() { ::unsetenv(name_); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-};
-
 class ResourceTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        environment.Set("ORB_LANGID", "0x0409");
+        environment.Set("ORB_CODEPAGE", "1252");
         library = LoadLibraryA(ORB_TEST_RESOURCE_LIBRARY);
         ASSERT_NE(library, nullptr) << GetLastError();
     }
@@ -69,8 +61,7 @@ protected:
     }
 
     orbtest::TempRoot root;
-    ScopedEnv english{"ORB_LANGID", "0x0409"};
-    ScopedEnv western{"ORB_CODEPAGE", "1252"};
+    orbtest::ScopedEnvironment environment;
     HMODULE library = nullptr;
 };
 
@@ -206,8 +197,8 @@ TEST_F(ResourceTest, StringsComeOutInTheSystemCodePageOfTheChosenLanguage) {
         {"0x0407", "1252", IDS_HELLO, "Hello"},
     };
     for (const Case& c : cases) {
-        ScopedEnv language("ORB_LANGID", c.language);
-        ScopedEnv codePage("ORB_CODEPAGE", c.codePage);
+        environment.Set("ORB_LANGID", c.language);
+        environment.Set("ORB_CODEPAGE", c.codePage);
         EXPECT_EQ(String(c.id), c.expected) << c.language << " " << c.id;
     }
 }
@@ -226,8 +217,8 @@ TEST_F(ResourceTest, LongStringsAreCutAsWindowsCutsThem) {
         {"932", "0x0411", 7, "\x93\xFA\x96\x7B\x8C\xEA"},
     };
     for (const Case& c : cases) {
-        ScopedEnv language("ORB_LANGID", c.language);
-        ScopedEnv codePage("ORB_CODEPAGE", c.codePage);
+        environment.Set("ORB_LANGID", c.language);
+        environment.Set("ORB_CODEPAGE", c.codePage);
         EXPECT_EQ(String(IDS_LONG, c.buffer), c.expected) << c.codePage << " buffer " << c.buffer;
     }
     char untouched[4] = "abc";

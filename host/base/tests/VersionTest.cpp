@@ -1,6 +1,7 @@
 #include "host/base/module/Version.h"
 
 #include "host/base/LastError.h"
+#include "testing/ScopedEnvironment.h"
 #include "testing/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -74,12 +75,12 @@ TEST_F(VersionTest, ResourceOnlyFileAnswersFixedInfoTranslationAndTexts) {
 }
 
 TEST_F(VersionTest, ProgramCarriesItsOwnVersionInItsFile) {
-    ::setenv("ORB_CODEPAGE", "932", 1);
+    orbtest::ScopedEnvironment environment;
+    environment.Set("ORB_CODEPAGE", "932");
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     std::vector<char> block = Block(self);
     ASSERT_FALSE(block.empty());
     EXPECT_EQ(StringValue(block, "ProductVersion"), "1.05 \x83\x78\x81\x5B\x83\x5E") << "in code page 932";
-    ::unsetenv("ORB_CODEPAGE");
 }
 
 TEST_F(VersionTest, FilesWithoutVersionInformationReportNone) {
