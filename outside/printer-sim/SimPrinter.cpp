@@ -145,6 +145,7 @@ bool SimPrinter::Handle(Client& client, std::uint8_t kind, const std::string& bo
             break;
         }
         const std::string block = state_.StatusBlock();
+        ++statusAnswers_;
         return answer(static_cast<std::int32_t>(block.size()), block);
     }
     case FrameKind::Attach:
@@ -206,7 +207,7 @@ void SimPrinter::ApplyStep(std::size_t index) {
 }
 
 std::string SimPrinter::Describe() const {
-    std::string text = "device=" + device_ + "\n";
+    std::string text = "device=" + device_ + "\nanswers=" + std::to_string(statusAnswers_) + "\n";
     if (!scenario_.steps.empty())
         text += "step=" + scenario_.steps[step_].label + "\n";
     return text + state_.Describe();

@@ -59,6 +59,7 @@ private:
     std::vector<std::unique_ptr<Client>> clients_;
     Scenario scenario_;
     bool playing_ = false;
+    long statusAnswers_ = 0; // status blocks handed out, for soak tests that count notices
     std::size_t step_ = 0;
     Clock::time_point stepEnds_;
 };

@@ -1,0 +1,251 @@
+// The status thread against orbsim through TWAPI.DLL.
+#include "monitor/engine/CStatusThread.h"
+
+#include "monitor/engine/GetMonitoringInterval.h"
+#include "monitor/engine/tests/StatusThreadFixture.h"
+#include "monitor/startup/CRegistryKey.h"
+#include "outside/printer-sim/testing/SimProcess.h"
+
+#include "host/base/module/Module.h"
+#include "host/ipc/LocalSocket.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+
+namespace {
+
+using enginetest::StatusThreadFixture;
+
+class StatusThread : public StatusThreadFixture {
+protected:
+    void SetLibrarySetting(const char* name, host::DWORD value) {
+        CRegistryKey key(host::HKEY_LOCAL_MACHINE, "Software\\NORVA\\TWAPI", 1);
+        key.WriteDword(name, value);
+    }
+    // Starts a thread that reports to the test's window.
+    void Start(CStatusThread& thread) {
+        if (window == nullptr)
+            MakeWindow();
+        observed = &thread;
+        thread.SetNotifyWindow(window);
+        ASSERT_EQ(thread.Initialize(&profile), 1);
+    }
+    bool PumpUntilStatus(int status, int timeoutMs = 8000) {
+        return PumpUntil([&] { return SawStatus(status); }, timeoutMs);
+    }
+};
+
+TEST_F(StatusThread, TheStartingStatusStandsUntilTheDeviceAnswers) {
+    // A device that takes connections and never answers keeps the worker in its first device ID read.
+    host::LocalListener silent;
+    ASSERT_TRUE(silent.Listen("orbsim-E1"));
+    SetLibrarySetting("TimeoutMs", 3000);
+    CTwApiClient keepLoaded;
+    CTwApiChannel probe(1, "Sim Printer", 0, 0);
+    CStatusThread thread;
+    ASSERT_EQ(thread.Initialize(&profile), 1);
+    int state = -1, result = -1;
+    EXPECT_EQ(thread.GetStartResult(&state, &result), 1);
+    EXPECT_EQ(state, 0);
+    EXPECT_EQ(CurrentStatus(thread), CStatusThread::kStarting);
+    EXPECT_EQ(thread.GetThreadInfo(CStatusThread::kModelEqual), 0u);
+    EXPECT_EQ(thread.Initialize(&profile), 0) << "initialised once";
+}
+
+TEST_F(StatusThread, ANormalPollStoresTheBlockAnnouncesItAndOpensTheCommandChannel) {
+    orbtest::SimProcess sim("E1", {"status=4008", "toner=12"});
+    ASSERT_TRUE(sim.running());
+    CStatusThread thread;
+    Start(thread);
+    ASSERT_TRUE(PumpUntilStatus(4008));
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen[0].message, WM_STT_GET_STATUS);
+    EXPECT_EQ(seen[0].status, CStatusThread::kStarting) << "the window is told of the starting status";
+    EXPECT_EQ(seen[1].message, WM_STT_GET_MODELID) << "the model is read before the first poll";
+    EXPECT_EQ(thread.GetThreadInfo(0), 0x1Fu);
+    EXPECT_EQ(thread.GetThreadInfo(CStatusThread::kPolling), CStatusThread::kPolling);
+    int result = -1;
+    auto object = thread.GetStatusObject(&result);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->record.tonerLevel, 12);
+    EXPECT_EQ(result, 0);
+    thread.ReleaseStatusObject(std::move(object));
+    ASSERT_NE(thread.GetCommandChannel(), nullptr);
+    EXPECT_EQ(thread.GetCommandChannel()->GetChannelId(), CStatusThread::kStatusChannelId);
+    EXPECT_EQ(thread.StopThread(1), 1);
+    EXPECT_EQ(thread.GetThreadInfo(0), 0u) << "bits cleared when the worker ends";
+    EXPECT_EQ(thread.GetCommandChannel(), nullptr);
+}
+
+TEST_F(StatusThread, WithoutAUsableStatusTheInternalNumbersCarryTheLibrarysCode) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> sim; // empty: no printer runs
+        int confirmation;
+        int status;
+        int result;
+    } cases[] = {
+        {"no printer", {}, 0, 20, -3},
+        {"no printer, confirmation on: still 20 before the model check", {}, 1, 20, -3},
+        {"another model", {"--model", "ORB Page 2"}, 0, 40, 0},
+        {"no MDL field", {"deviceid=MFG:NORVA;CMD:PCL;"}, 0, 40, 0},
+        {"status not available", {"reply=unavailable"}, 0, 20, -17},
+        {"status not available, confirmation on", {"reply=unavailable"}, 1, 30, -17},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetConfirmation(c.confirmation);
+        std::unique_ptr<orbtest::SimProcess> sim;
+        if (!c.sim.empty())
+            sim = std::make_unique<orbtest::SimProcess>("E1", c.sim);
+        seen.clear();
+        CStatusThread thread;
+        Start(thread);
+        EXPECT_TRUE(PumpUntilStatus(c.status));
+        int result = 1;
+        EXPECT_EQ(CurrentStatus(thread, &result), c.status);
+        EXPECT_EQ(result, c.result);
+        thread.StopThread(1);
+    }
+}
+
+TEST_F(StatusThread, AFailingLibraryLeavesStateThreeWithItsCode) {
+    SetLibrarySetting("InitializeResult", static_cast<host::DWORD>(-21));
+    CStatusThread thread;
+    EXPECT_EQ(thread.Initialize(&profile), 0);
+    int state = 0, result = 0;
+    EXPECT_EQ(thread.GetStartResult(&state, &result), 0);
+    EXPECT_EQ(state, 3);
+    EXPECT_EQ(result, -21);
+    EXPECT_EQ(thread.StartThread(), -1);
+    EXPECT_EQ(thread.StopThread(1), 0) << "no worker";
+}
+
+TEST_F(StatusThread, IntervalsComeFromTheDriverKeyOrString1340) {
+    host::HMODULE resources = host::LoadLibraryA(ENGINE_RESOURCES);
+    ASSERT_NE(resources, nullptr);
+    struct Case {
+        const char* local;
+        const char* network;
+        bool withResources;
+        int localSeconds;
+        int networkSeconds;
+    } cases[] = {
+        {"15,1", "40", true, 15, 40}, {"0", "0", true, -1, -1}, {"", "", true, 5, 15},
+        {"", "7", false, -1, 7},      {"3", "", true, 3, 15},
+    };
+    for (const Case& c : cases) {
+        SetTimer("LocalMonitoringTimer", c.local);
+        SetTimer("NetworkMonitoringTimer", c.network);
+        profile.m_hResource = c.withResources ? resources : nullptr;
+        EXPECT_EQ(GetMonitoringInterval(&profile, 0), c.localSeconds) << c.local;
+        EXPECT_EQ(GetMonitoringInterval(&profile, 1), c.networkSeconds) << c.network;
+    }
+    profile.m_hResource = nullptr;
+    host::FreeLibrary(resources);
+}
+
+TEST_F(StatusThread, ControlCommandsAreTakenOneAtATime) {
+    CStatusThread thread;
+    struct Step {
+        int command;
+        int result;
+    } steps[] = {{0, 0}, {2, 0}, {0, -1}, {3, -1}, {2, -1}, {1, 0},
+                 {0, 0}, {3, 0}, {0, -1}, {1, 0},  {9, -1}, {-1, -1}};
+    for (const Step& s : steps)
+        EXPECT_EQ(thread.ControlThread(s.command), s.result) << "command " << s.command;
+}
+
+TEST_F(StatusThread, CommandTwoPollsAtOnceAndCommandThreeWaitsAFullIntervalAgain) {
+    SetTimer("LocalMonitoringTimer", "30");
+    orbtest::SimProcess sim("E1");
+    CStatusThread thread;
+    Start(thread);
+    ASSERT_TRUE(PumpUntilStatus(1000));
+    ASSERT_TRUE(sim.Set({"status=1002"}));
+    EXPECT_EQ(thread.ControlThread(2), 0);
+    EXPECT_TRUE(PumpUntilStatus(1002, 5000)) << "polled at once, not after 30 s";
+    ASSERT_TRUE(sim.Set({"status=4008"}));
+    EXPECT_EQ(thread.ControlThread(3), 0);
+    EXPECT_FALSE(PumpUntilStatus(4008, 1500)) << "command 3 starts a new full interval";
+    EXPECT_EQ(thread.ControlThread(0), 0) << "the worker took command 3";
+    EXPECT_EQ(thread.ControlThread(2), 0);
+    EXPECT_TRUE(PumpUntilStatus(4008, 5000));
+}
+
+TEST_F(StatusThread, StoppingEndsAWaitAtOnce) {
+    SetTimer("LocalMonitoringTimer", "600");
+    orbtest::SimProcess sim("E1");
+    CStatusThread thread;
+    EXPECT_EQ(thread.StopThread(1), 0) << "no worker yet";
+    Start(thread);
+    ASSERT_TRUE(PumpUntilStatus(1000));
+    EXPECT_EQ(thread.StopThread(0), 1) << "asks and returns";
+    EXPECT_EQ(thread.GetNotifyWindow(), nullptr);
+    EXPECT_EQ(thread.StopThread(1), 1) << "waits for the worker, which is not waiting ten minutes";
+    EXPECT_EQ(thread.m_hThread, nullptr);
+    EXPECT_EQ(thread.GetThreadInfo(0), 0u);
+    EXPECT_EQ(thread.StartThread(), 1) << "a stopped thread starts again";
+    EXPECT_EQ(thread.StopThread(1), 1);
+}
+
+std::size_t OpenDescriptors() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++n;
+    return n;
+}
+
+long AnswersOf(orbtest::SimProcess& sim) {
+    const std::string state = sim.State();
+    const auto at = state.find("answers=");
+    return at == std::string::npos ? -1 : std::atol(state.c_str() + at + 8);
+}
+
+// The worker polls every 100 ms (command 2) while the printer's scenario changes; every block handed
+// out is announced exactly once, and the process's descriptors do not grow.
+TEST_F(StatusThread, SoakAtAHundredMillisecondsLosesAndRepeatsNothing) {
+    const char* setting = std::getenv("ORB_SOAK_SECONDS");
+    const int seconds = setting != nullptr ? std::atoi(setting) : 20;
+    const std::string scenario = root.path() + "/soak.txt";
+    {
+        std::ofstream file(scenario);
+        file << "loop\n0.3 ready status=1000\n0.3 busy status=1002 activity=3 owner=@this\n0.3 out "
+                "status=4008 activity=1\n";
+    }
+    SetTimer("LocalMonitoringTimer", "600");
+    orbtest::SimProcess sim("E1", {"--scenario", scenario});
+    ASSERT_TRUE(sim.running());
+    CStatusThread thread;
+    Start(thread);
+    ASSERT_TRUE(PumpUntilStatus(1000));
+    const std::size_t descriptors = OpenDescriptors();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        thread.ControlThread(2);
+        PumpUntil([] { return false; }, 100);
+    }
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+    // Let the last poll finish, then stop and take what is still queued.
+    PumpUntil([] { return false; }, 300);
+    thread.StopThread(1);
+    PumpUntil([] { return false; }, 100);
+    long notices = 0;
+    std::set<int> statuses;
+    for (const auto& s : seen)
+        if (s.message == WM_STT_GET_STATUS && s.status != CStatusThread::kStarting) {
+            ++notices;
+            statuses.insert(s.status);
+        }
+    EXPECT_EQ(notices, AnswersOf(sim)) << "one notice per block";
+    EXPECT_EQ(statuses, (std::set<int>{1000, 1002, 4008}));
+    EXPECT_GT(notices, seconds * 5);
+}
+
+} // namespace
