@@ -2,6 +2,7 @@
 #pragma once
 
 #include "host/base/WinTypes.h"
+#include "host/base/module/Module.h"
 
 namespace host {
 
@@ -121,9 +122,7 @@ struct WINDOWPOS {
 inline LPCSTR MAKEINTATOM(ATOM atom) {
     return reinterpret_cast<LPCSTR>(static_cast<UINT_PTR>(atom));
 }
-inline bool IS_INTRESOURCE(LPCSTR name) {
-    return (reinterpret_cast<UINT_PTR>(name) >> 16) == 0;
-}
+// IS_INTRESOURCE is the module loader's (host/base/module/Module.h), one definition for both.
 
 inline constexpr WORD LOWORD(UINT_PTR v) {
     return static_cast<WORD>(v & 0xFFFF);

@@ -1,5 +1,4 @@
-// Loads the library as a module, apart from the window headers (host's module and window headers
-// both declare the resource-name helpers, so one file cannot include both).
+// The library loaded as a module by its path, as callers load it; unloaded when this goes.
 #pragma once
 
 namespace twapitest {
