@@ -32,6 +32,8 @@ LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // SendMessageTimeoutA: the same with a limit in ms; 0 with ERROR_TIMEOUT when it passes (the receiver still
 // handles the message, its result is dropped). SMTO_BLOCK serves no sent messages while waiting;
 // SMTO_ABORTIFHUNG fails at once when the receiving thread has not looked at its queue for 5 seconds.
+// A receiver that ends fails the send at once whether or not SMTO_ERRORONEXIT is given;
+// SMTO_NOTIMEOUTIFNOTHUNG is not honoured (the time-out always counts).
 LRESULT SendMessageTimeoutA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeout,
                             PDWORD_PTR result);
 // InSendMessage: TRUE while this thread handles a message sent from another thread or process.
