@@ -1,4 +1,55 @@
-// Resource ids shared by the language libraries of orbmon.
+// Resource ids shared by the language libraries of orbmon. Both libraries carry every id below.
+#ifndef ORBRES_H
+#define ORBRES_H
+
+// Start-up messages.
 #define IDS_APP_CAPTION 1
 #define IDS_NO_INFORMATION 2
 #define IDS_INVALID_PARAMETER 3
+
+// Caption of the status window's message boxes, and the start warning when the profile file is missing.
+#define IDS_MESSAGE_CAPTION 1100
+#define IDS_PROFILE_MISSING 1223
+
+// Preferences dialog: the notification list's column captions and state labels, and the caption.
+#define IDS_NOTIFY_COLUMN_KIND 1120
+#define IDS_NOTIFY_COLUMN_SETTING 1121
+#define IDS_NOTIFY_STATE_ON 1122
+#define IDS_NOTIFY_STATE_OFF 1123
+#define IDS_NOTIFY_STATE_DAILY 1134
+#define IDS_PREFERENCES_CAPTION 1360
+
+// Status window: the detail (arrow) button, the about item of the system menu, the text font's
+// face name, the printer control buttons and the protocol error text.
+#define IDS_DETAIL_BUTTON 1130
+#define IDS_ABOUT_MENU_ITEM 1131
+#define IDS_TEXT_FONT_FACE 1350
+#define IDS_CONTROL_BUTTON_1 1650
+#define IDS_CONTROL_BUTTON_2 1651
+#define IDS_CONTROL_BUTTON_CANCEL 1652
+#define IDS_PROTOCOL_ERROR 1700
+
+// The digits 0 to 9 of numbered status titles: IDS_DIGIT_0 + d.
+#define IDS_DIGIT_0 2200
+
+// Notification kinds offered in the preferences (3000 to 3004), then the status titles (3005 to
+// 3040) and messages (3041 to 3076) named by the status table.
+#define IDS_NOTIFY_KIND_FIRST 3000
+#define IDS_STATUS_TITLE_FIRST 3005
+#define IDS_STATUS_MESSAGE_FIRST 3041
+
+// Trouble-shooting entry j (0 to 3): its menu title IDS_DETAIL_TITLE_0 + j and its pages, the RCDATA
+// IDR_DETAIL_0 + j; the page texts are strings from IDS_DETAIL_PAGE_FIRST on.
+#define IDS_DETAIL_TITLE_0 9000
+#define IDR_DETAIL_0 9050
+#define IDS_DETAIL_PAGE_FIRST 9100
+
+// Button flags of a trouble-shooting page.
+#define DETAIL_PAGE_OK 0x1
+#define DETAIL_PAGE_NEXT 0x2
+#define DETAIL_PAGE_PREVIOUS 0x4
+#define DETAIL_PAGE_FIRST (DETAIL_PAGE_NEXT)
+#define DETAIL_PAGE_MIDDLE (DETAIL_PAGE_PREVIOUS | DETAIL_PAGE_NEXT)
+#define DETAIL_PAGE_LAST (DETAIL_PAGE_PREVIOUS | DETAIL_PAGE_OK)
+
+#endif
