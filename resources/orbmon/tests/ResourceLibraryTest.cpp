@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,6 +31,10 @@ struct Language {
     const char* codePage;
     const char* languageId;
 };
+
+void PrintTo(const Language& language, std::ostream* out) {
+    *out << language.name;
+}
 
 const Language kEnglish{"English", ORB_RESOURCE_EN, "1252", "0x0409"};
 const Language kJapanese{"Japanese", ORB_RESOURCE_JP, "932", "0x0411"};
