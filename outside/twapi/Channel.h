@@ -34,6 +34,8 @@ public:
     void DiscardReceived();
     int Send(const host::BYTE* bytes, int length, int timeoutMs);
 
+    // The exchange time limit, read from the settings when the channel opened.
+    int timeoutMs = 2000;
     // A status block fetched by a size query, kept for the data call that follows it.
     std::string heldStatus;
     bool holdsStatus = false;

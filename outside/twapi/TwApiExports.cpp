@@ -149,7 +149,8 @@ int WINAPI TWOpenChannel(int byName, const char* name, host::DWORD channelId) {
             library.nextHandle = 1;
     }
     auto channel = std::make_shared<Channel>(handle, device, channelId);
-    if (int attached = channel->Attach(twapi::ExchangeTimeoutMs()); attached != 0)
+    channel->timeoutMs = twapi::ExchangeTimeoutMs();
+    if (int attached = channel->Attach(channel->timeoutMs); attached != 0)
         return attached;
     std::lock_guard lock(library.mutex);
     library.channels[handle] = std::move(channel);
@@ -209,7 +210,7 @@ int WINAPI TWGetStatus(int handle, host::BYTE* buffer, int* size) {
         std::int32_t result = 0;
         std::string block;
         if (!orbsim::Ask(channel->device(), orbsim::FrameKind::Status, orbsim::U32(channel->id()),
-                         twapi::ExchangeTimeoutMs(), &result, &block)) {
+                         channel->timeoutMs, &result, &block)) {
             channel->holdsStatus = false;
             return TW_ERR_UNREACHABLE;
         }
@@ -240,7 +241,7 @@ int WINAPI TWSend(int handle, const host::BYTE* bytes, int length) {
     auto channel = TheLibrary().Find(handle);
     if (channel == nullptr)
         return TW_ERR_HANDLE;
-    return channel->Send(bytes, length, twapi::ExchangeTimeoutMs());
+    return channel->Send(bytes, length, channel->timeoutMs);
 }
 
 int WINAPI TWGetEnvInfo(int category, const char* name, host::BYTE* record, int* size) {

@@ -1,0 +1,143 @@
+// One status poll against orbsim, three ways: the raw socket round trip (the floor), the library's
+// size query and data call through a channel, and the status thread's whole poll from the command that
+// wakes it to the notice of the stored status. The run ends with the ratios to the raw round trip.
+#include "monitor/bidi/CTwApiChannel.h"
+#include "monitor/engine/CStatusThread.h"
+#include "monitor/startup/CPrinterProfile.h"
+#include "outside/printer-sim/SimProtocol.h"
+#include "outside/printer-sim/testing/SimProcess.h"
+
+#include "host/window/MessageApi.h"
+#include "host/window/WindowApi.h"
+#include "testing/TempRoot.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+// One installation with "Bench Printer" on SIM1: behind a running orbsim, for the whole run.
+struct Installation {
+    orbtest::TempRoot root;
+    std::unique_ptr<orbtest::SimProcess> sim;
+    CPrinterProfile profile;
+    Installation() {
+        setenv("ORB_LIBRARY_PATH", TWAPI_DIRECTORY, 1);
+        orbtest::RouteToSim("SIM1:", "BENCH", "Bench Printer");
+        sim = std::make_unique<orbtest::SimProcess>("BENCH");
+        std::strcpy(profile.m_szPrinterName, "Bench Printer");
+        std::strcpy(profile.m_szPortName, "SIM1:");
+        std::strcpy(profile.m_szDriverName, "ORB Driver");
+        std::strcpy(profile.m_szModelName, "ORB Page 1");
+        std::strcpy(profile.m_szDriverKey, "Software\\NORVA\\ORB3\\Driver\\ORB Driver");
+        SetPrinterProfile(&profile);
+    }
+};
+
+Installation& TheInstallation() {
+    static Installation installation;
+    return installation;
+}
+
+void RawSocketRoundTrip(benchmark::State& state) {
+    TheInstallation();
+    for (auto _ : state) {
+        std::int32_t result = 0;
+        std::string block;
+        if (!orbsim::Ask("BENCH", orbsim::FrameKind::Status, orbsim::U32(CStatusThread::kStatusChannelId),
+                         2000, &result, &block)) {
+            state.SkipWithError("orbsim does not answer");
+            return;
+        }
+        benchmark::DoNotOptimize(block.data());
+    }
+}
+BENCHMARK(RawSocketRoundTrip);
+
+void LibraryStatusCall(benchmark::State& state) {
+    TheInstallation();
+    CTwApiChannel channel(1, "Bench Printer", CStatusThread::kStatusChannelId, 4);
+    if (channel.Open() <= 0) {
+        state.SkipWithError("the status channel does not open");
+        return;
+    }
+    for (auto _ : state) {
+        int size = 0;
+        channel.GetStatus(nullptr, &size);
+        auto block = std::make_unique<host::BYTE[]>(static_cast<std::size_t>(size));
+        benchmark::DoNotOptimize(channel.GetStatus(block.get(), &size));
+    }
+    channel.Close();
+}
+BENCHMARK(LibraryStatusCall);
+
+host::LRESULT Plain(host::HWND hwnd, host::UINT msg, host::WPARAM w, host::LPARAM l) {
+    return host::DefWindowProcA(hwnd, msg, w, l);
+}
+
+void StatusThreadPoll(benchmark::State& state) {
+    Installation& installation = TheInstallation();
+    host::WNDCLASSA wc{};
+    wc.lpfnWndProc = Plain;
+    wc.lpszClassName = "BenchNotices";
+    host::RegisterClassA(&wc);
+    host::HWND window =
+        host::CreateWindowExA(0, "BenchNotices", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    CStatusThread thread;
+    thread.SetNotifyWindow(window);
+    thread.Initialize(&installation.profile);
+    // The device ID check and channel set-up happen once, before the timed polls.
+    auto waitForNotice = [window] {
+        host::MSG m{};
+        while (host::GetMessageA(&m, window, 0, 0) > 0)
+            if (m.message == WM_STT_GET_STATUS)
+                return;
+    };
+    while (thread.GetThreadInfo(CStatusThread::kBlockDelivered) == 0)
+        waitForNotice();
+    for (auto _ : state) {
+        thread.ControlThread(2);
+        waitForNotice();
+    }
+    thread.StopThread(1);
+    host::DestroyWindow(window);
+}
+BENCHMARK(StatusThreadPoll);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.aggregate_name.empty() || run.aggregate_name == "mean")
+                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const double raw = times_["RawSocketRoundTrip"];
+        if (raw <= 0)
+            return;
+        for (const char* name : {"LibraryStatusCall", "StatusThreadPoll"})
+            if (times_.count(name))
+                std::printf("%s / raw socket round trip: %.1f\n", name, times_[name] / raw);
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
