@@ -7,7 +7,8 @@
 #define IDS_NO_INFORMATION 2
 #define IDS_INVALID_PARAMETER 3
 
-// Caption of the status window's message boxes, and the start warning when the profile file is missing.
+// Caption of the status window's message boxes, and the warning when the printer's settings (driver key,
+// profile file) are missing.
 #define IDS_MESSAGE_CAPTION 1100
 #define IDS_PROFILE_MISSING 1223
 

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -39,7 +38,7 @@ void PrintTo(const Language& language, std::ostream* out) {
 const Language kEnglish{"English", ORB_RESOURCE_EN, "1252", "0x0409"};
 const Language kJapanese{"Japanese", ORB_RESOURCE_JP, "932", "0x0411"};
 
-// The library, loaded for a user of its language and code page, in a private root.
+// The library as a user of its language and code page sees it (the test gives the private root).
 class ResourceLibrary {
 public:
     explicit ResourceLibrary(const Language& language) : language_(language) {
