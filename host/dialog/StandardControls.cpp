@@ -1,0 +1,17 @@
+#include "host/dialog/Button.h"
+#include "host/dialog/Controls.h"
+#include "host/dialog/Static.h"
+
+#include <mutex>
+
+namespace host {
+
+void RegisterStandardControls() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        RegisterButtonClass();
+        RegisterStaticClass();
+    });
+}
+
+} // namespace host
