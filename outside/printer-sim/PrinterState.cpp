@@ -129,6 +129,18 @@ std::string PrinterState::Describe() const {
     return text;
 }
 
+std::string PrinterState::Value(const std::string& key) const {
+    const std::string text = Describe();
+    const std::string prefix = key + "=";
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        if (text.compare(at, prefix.size(), prefix) == 0)
+            return text.substr(at + prefix.size(), end - at - prefix.size());
+        at = end + 1;
+    }
+    return {};
+}
+
 std::string PrinterState::DeviceId() const {
     if (!deviceId_.empty())
         return deviceId_;

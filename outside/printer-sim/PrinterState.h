@@ -17,6 +17,8 @@ public:
     // Changes one setting ("status=1000", "owner=PC7", "tray1level=-1" ...). Numbers may be written in
     // decimal or 0x-hex. Answers an empty text, or what is wrong.
     std::string Set(const std::string& assignment);
+    // The value of one setting as Describe writes it; empty for an unknown key.
+    std::string Value(const std::string& key) const;
     // Every setting as "KEY=VALUE" lines, in a fixed order.
     std::string Describe() const;
 

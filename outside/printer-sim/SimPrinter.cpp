@@ -29,6 +29,10 @@ void SimPrinter::SetScenario(Scenario scenario) {
         ApplyStep(0);
 }
 
+void SimPrinter::SetSpoolerPrinter(std::string printer) {
+    jobs_ = std::make_unique<JobPrinter>(std::move(printer));
+}
+
 bool SimPrinter::Listen(std::string* error) {
     if (listener_.Listen(StreamName(device_)))
         return true;
@@ -72,6 +76,8 @@ void SimPrinter::Serve(int maxWaitMs) {
     clients_.resize(keep);
     if (accept)
         Accept();
+    if (jobs_ != nullptr)
+        jobs_->Tick(state_, now);
     PlayScenario(now);
 }
 
@@ -187,6 +193,11 @@ void SimPrinter::HandleCommandBytes(Client& client, const std::string& bytes) {
 void SimPrinter::PlayScenario(Clock::time_point now) {
     if (!playing_ || now < stepEnds_)
         return;
+    // A job that prints holds the timeline; the step goes on when the job is done.
+    if (jobs_ != nullptr && jobs_->busy()) {
+        stepEnds_ = now + std::chrono::milliseconds(100);
+        return;
+    }
     std::size_t next = step_ + 1;
     if (next >= scenario_.steps.size()) {
         if (!scenario_.loop) {
@@ -210,6 +221,8 @@ std::string SimPrinter::Describe() const {
     std::string text = "device=" + device_ + "\nanswers=" + std::to_string(statusAnswers_) + "\n";
     if (!scenario_.steps.empty())
         text += "step=" + scenario_.steps[step_].label + "\n";
+    if (jobs_ != nullptr && jobs_->busy())
+        text += jobs_->Describe() + "\n";
     return text + state_.Describe();
 }
 

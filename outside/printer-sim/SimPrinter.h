@@ -1,9 +1,10 @@
-// The simulated printer: serves the library's connections and plays its scenario.
+// The simulated printer: serves the library's connections, plays its scenario and prints its spooler jobs.
 //
 // One thread, one loop: wait for a readable connection or the next timed event, then serve. A peer
 // that sends garbage or stalls inside a frame is dropped; it never stops the printer.
 #pragma once
 
+#include "outside/printer-sim/JobPrinter.h"
 #include "outside/printer-sim/PrinterState.h"
 #include "outside/printer-sim/Scenario.h"
 
@@ -26,6 +27,8 @@ public:
 
     // Plays a scenario from its first step.
     void SetScenario(Scenario scenario);
+    // Prints the jobs the spooler queues for this spooler printer.
+    void SetSpoolerPrinter(std::string printer);
     // Starts listening; false with the reason in *error.
     bool Listen(std::string* error);
     // Serves until Stop (from a signal handler: the flag only) or forever.
@@ -59,6 +62,7 @@ private:
     std::vector<std::unique_ptr<Client>> clients_;
     Scenario scenario_;
     bool playing_ = false;
+    std::unique_ptr<JobPrinter> jobs_;
     long statusAnswers_ = 0; // status blocks handed out, for soak tests that count notices
     std::size_t step_ = 0;
     Clock::time_point stepEnds_;

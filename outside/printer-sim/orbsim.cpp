@@ -23,7 +23,8 @@ extern "C" void OnStopSignal(int) {
 }
 
 const char* const kUsage =
-    R"(usage: orbsim run DEVICE [--model NAME] [--network] [--scenario FILE] [KEY=VALUE...]
+    R"(usage: orbsim run DEVICE [--model NAME] [--network] [--scenario FILE] [--printer NAME]
+                  [KEY=VALUE...]
        orbsim set DEVICE KEY=VALUE...
        orbsim status DEVICE
        orbsim --help
@@ -35,6 +36,7 @@ $ORB_ROOT/run/orbsim-DEVICE.sock. "run" serves in the foreground until SIGTERM o
   --model NAME      the model in the device ID ("MDL:NAME;"), default "ORB Page 1"
   --network         a network printer: channel 4 and the network bit besides the status channel
   --scenario FILE   play a timeline of states (see orbsim(1) for the format)
+  --printer NAME    print the jobs the spooler queues for printer NAME (pagems per page)
 
 Settings: model deviceid network reply(block|none|unavailable|silent) owner(@this = this computer)
 pagems status jobmode activity aux1 aux2 hold protoerr warnings toner gauge0-2 extra0-2
@@ -51,6 +53,7 @@ int Run(const std::vector<std::string>& args) {
         return Fail("run: no device; see orbsim --help");
     orbsim::PrinterState state;
     orbsim::Scenario scenario;
+    std::string spoolerPrinter;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         std::string problem;
@@ -67,6 +70,8 @@ int Run(const std::vector<std::string>& args) {
             std::string error;
             if (!orbsim::ParseScenario(text.str(), &scenario, &error))
                 return Fail(args[i] + ": " + error);
+        } else if (a == "--printer" && i + 1 < args.size()) {
+            spoolerPrinter = args[++i];
         } else if (a.find('=') != std::string::npos && a[0] != '-') {
             problem = state.Set(a);
         } else {
@@ -83,6 +88,8 @@ int Run(const std::vector<std::string>& args) {
     std::signal(SIGINT, OnStopSignal);
     if (!scenario.steps.empty())
         printer.SetScenario(std::move(scenario));
+    if (!spoolerPrinter.empty())
+        printer.SetSpoolerPrinter(spoolerPrinter);
     printer.Run(&stopRequested);
     return 0;
 }

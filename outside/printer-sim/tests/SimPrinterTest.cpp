@@ -3,6 +3,7 @@
 #include "outside/printer-sim/SimProtocol.h"
 #include "outside/printer-sim/testing/SimProcess.h"
 
+#include "host/spooler/Spooler.h"
 #include "monitor/netcmd/PrinterCommandBytes.h"
 #include "testing/TempRoot.h"
 
@@ -176,6 +177,44 @@ TEST(OrbsimProgram, SetAndStatusTalkToARunningPrinterAndErrorsExitWithOne) {
         EXPECT_EQ(RunOrbsim(c.arguments, &out), 1) << c.arguments;
         EXPECT_EQ(out.rfind(c.error, 0), 0u) << c.arguments << " -> " << out;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(SimPrinterJobs, PrintsAQueuedJobAsItsOwnersAndRemovesIt) {
+    orbtest::TempRoot root;
+    orbtest::RouteToSim("SIM1:", "T1", "Job Printer");
+    host::HANDLE queue = nullptr;
+    ASSERT_TRUE(host::OpenPrinterA("Job Printer", &queue, nullptr));
+    const char data[] = "%PDF";
+    ASSERT_NE(host::SubmitJobAs(queue, "report", "\\\\OTHERPC", "bob", 2, data, sizeof data), 0u);
+    orbsim::PrinterState state;
+    state.Set("pagems=150");
+    ServedPrinter served(std::move(state));
+    served.printer().SetSpoolerPrinter("Job Printer");
+    std::string answer;
+    auto waitFor = [&](const char* text) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+            AskResult(FrameKind::State, {}, &answer);
+            if (answer.find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitFor("page=1/2\n")) << answer;
+    EXPECT_NE(answer.find("status=1002\n"), std::string::npos);
+    EXPECT_NE(answer.find("owner=\\\\OTHERPC\n"), std::string::npos);
+    EXPECT_TRUE(waitFor("page=2/2\n"));
+    ASSERT_TRUE(waitFor("status=1000\n")) << "the printer shows what it showed before";
+    EXPECT_NE(answer.find("owner=\n"), std::string::npos);
+    host::DWORD needed = 0, returned = 0;
+    host::EnumJobsA(queue, 0, 10, 1, nullptr, 0, &needed, &returned);
+    EXPECT_EQ(needed, 0u) << "the finished job left the queue";
+    host::ClosePrinter(queue);
 }
 
 } // namespace
