@@ -3,6 +3,7 @@
 #include "monitor/bidi/CTraceScope.h"
 #include "monitor/engine/GetMonitoringInterval.h"
 #include "monitor/startup/CPrinterProfile.h"
+#include "monitor/startup/StatusEnvironmentFromProfile.h"
 
 #include "host/base/Profile.h"
 #include "host/kernel/Event.h"
@@ -74,13 +75,7 @@ int CStatusThread::Initialize(CPrinterProfile* profile) {
     m_nConfirmSupport = static_cast<int>(host::GetPrivateProfileIntA(
         profile->m_szModelName, "EnableGetStatusErr", 0, profile->m_szProfilePath));
     TraceLine(trace, "Status confirmation error support : %d\n", m_nConfirmSupport);
-    auto environment = std::make_shared<StatusEnvironment>();
-    environment->resourceModule = profile->m_hResource;
-    environment->driverKeyPath = profile->m_szDriverKey;
-    environment->printerName = profile->m_szPrinterName;
-    environment->portName = profile->m_szPortName;
-    environment->targetKeyPath = profile->m_szTargetKey;
-    m_StatusInfo = CStatusInfo(std::move(environment));
+    m_StatusInfo = CStatusInfo(MakeStatusEnvironment(*profile));
     SetStatusBuffer(0, nullptr, 0, kStarting, 0);
 
     m_pStatusChannel.reset(new (std::nothrow) CTwApiChannel(1, profile->m_szPrinterName, 0, 0));

@@ -1,11 +1,13 @@
 // The status thread against orbsim through TWAPI.DLL.
 #include "monitor/engine/CStatusThread.h"
 
+#include "monitor/bidi/CTraceScope.h"
 #include "monitor/engine/GetMonitoringInterval.h"
 #include "monitor/engine/tests/StatusThreadFixture.h"
 #include "monitor/startup/CRegistryKey.h"
 #include "outside/printer-sim/testing/SimProcess.h"
 
+#include "host/base/Paths.h"
 #include "host/base/module/Module.h"
 #include "host/ipc/LocalSocket.h"
 
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <thread>
 
@@ -59,6 +62,7 @@ TEST_F(StatusThread, TheStartingStatusStandsUntilTheDeviceAnswers) {
 }
 
 TEST_F(StatusThread, ANormalPollStoresTheBlockAnnouncesItAndOpensTheCommandChannel) {
+    SetTraceMask(2); // the status thread's category
     orbtest::SimProcess sim("E1", {"status=4008", "toner=12"});
     ASSERT_TRUE(sim.running());
     CStatusThread thread;
@@ -81,6 +85,15 @@ TEST_F(StatusThread, ANormalPollStoresTheBlockAnnouncesItAndOpensTheCommandChann
     EXPECT_EQ(thread.StopThread(1), 1);
     EXPECT_EQ(thread.GetThreadInfo(0), 0u) << "bits cleared when the worker ends";
     EXPECT_EQ(thread.GetCommandChannel(), nullptr);
+    std::ifstream in(host::ResolvePath("C:\\ORB3.LOG"), std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* line :
+         {"CStatusThread::Initialize", "Status confirmation error support : 0", "Initialize successful",
+          "CStatusThread::ThreadMain", "Processing interval : 1[s]", "dwThreadInfo: 00000001",
+          "Status interval : 1[s]", "CStatusThread::GetModelID", "CStatusThread::ReadyStatusChannel",
+          "CStatusThread::GetStatus", "Channel: 10000006, pStatusBuff: ", "iBuffSize: 256, dwOptin: 0",
+          "param : 1000", "Wait in", "Wait out", "ret: 1", "Thread completion"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
 }
 
 TEST_F(StatusThread, WithoutAUsableStatusTheInternalNumbersCarryTheLibrarysCode) {
