@@ -3,6 +3,7 @@
 #include "host/base/Handle.h"
 #include "host/base/LastError.h"
 #include "host/kernel/FileMapping.h"
+#include "host/kernel/Mutex.h"
 #include "host/kernel/Thread.h"
 #include "host/kernel/Wait.h"
 #include "host/window/MessageApi.h"
@@ -17,10 +18,36 @@
 namespace {
 
 constexpr unsigned char kFree = 0x00;
+// The table itself has no lock, so two copies starting for different printers at the same moment could
+// take the same free record and one registration would be lost. Our copies take this mutex around every
+// change of the table; the wait is bounded, so a stuck holder cannot stop a start.
+constexpr const char* kTableLockName = "OrbV3MapFile_Page_01_Lock";
+constexpr host::DWORD kTableLockWait = 5000;
 constexpr unsigned char kEndMarker = 0xFF;
 // A window that ignores WM_CLOSE must not keep cleanup waiting for ever: it is asked this often.
 constexpr int kCloseWaitRounds = 20; // 20 x 500 ms
 constexpr host::DWORD kCloseWaitStep = 500;
+
+// Holds the table lock for one change of the table (abandoned by a dead holder: taken over).
+class TableLock {
+public:
+    TableLock() : mutex_(host::CreateMutexA(nullptr, 0, kTableLockName)) {
+        if (mutex_) {
+            const host::DWORD waited = host::WaitForSingleObject(mutex_.get(), kTableLockWait);
+            held_ = waited == host::WAIT_OBJECT_0 || waited == host::WAIT_ABANDONED;
+        }
+    }
+    ~TableLock() {
+        if (held_)
+            host::ReleaseMutex(mutex_.get());
+    }
+    TableLock(const TableLock&) = delete;
+    TableLock& operator=(const TableLock&) = delete;
+
+private:
+    host::UniqueHandle mutex_;
+    bool held_ = false;
+};
 
 // One mapped view of the table, unmapped on scope exit.
 class TableView {
@@ -118,6 +145,8 @@ int RegisterInstance(const char* printer, const char* port, const char* user, in
         *existing = nullptr;
     if (table == nullptr)
         return kInstanceNoTable;
+    // Created and marked under the lock, so that no other copy sees the new table before its end marker.
+    TableLock lock;
     *table = host::CreateFileMappingA(host::INVALID_HANDLE_VALUE, nullptr, host::PAGE_READWRITE, 0,
                                       kInstanceTableSize, kInstanceTableName);
     if (*table == nullptr)
@@ -173,6 +202,7 @@ int RegisterInstance(const char* printer, const char* port, const char* user, in
 }
 
 void ReleaseInstance(host::HANDLE table, const char* printer, const char* port, const char* user, int kind) {
+    TableLock lock;
     TableView view(table);
     InstanceRecord* records = view.records();
     if (records == nullptr)
