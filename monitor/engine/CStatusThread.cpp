@@ -12,6 +12,7 @@
 #include "host/window/MessageApi.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 namespace {
@@ -363,11 +364,14 @@ int CStatusThread::GetModelID(CTwApiChannel* channel, char* model, int size) {
     return 1;
 }
 
-int CStatusThread::ReadyStatusChannel(CTwApiChannel* channel) {
-    CTraceScope trace("CStatusThread::ReadyStatusChannel", 1);
-    channel->Close();
-    for (host::DWORD id : {kStatusChannelId}) {
-        const int selected = channel->Select(id, 4);
+namespace {
+
+// Selects the first candidate the channel list offers with the mask and opens it: 1 open; 0 when the
+// opening failed or no candidate is left (then `none` is traced).
+int OpenFirstCandidate(CTwApiChannel* channel, std::initializer_list<host::DWORD> candidates,
+                       host::DWORD mask, const CTraceScope& trace, const char* none) {
+    for (host::DWORD id : candidates) {
+        const int selected = channel->Select(id, mask);
         if (selected == -1)
             break;
         if (selected == 0)
@@ -378,30 +382,28 @@ int CStatusThread::ReadyStatusChannel(CTwApiChannel* channel) {
         }
         return 1;
     }
-    TraceLine(trace, "Status channel can't be selected.\n");
+    TraceLine(trace, "%s", none);
     return 0;
+}
+
+} // namespace
+
+int CStatusThread::ReadyStatusChannel(CTwApiChannel* channel) {
+    CTraceScope trace("CStatusThread::ReadyStatusChannel", 1);
+    channel->Close();
+    return OpenFirstCandidate(channel, {kStatusChannelId}, 4, trace, "Status channel can't be selected.\n");
 }
 
 int CStatusThread::ReadyInfoChannel(CTwApiChannel* channel) {
     CTraceScope trace("CStatusThread::ReadyInfoChannel", 1);
     if (channel->IsOpen())
         return 1;
-    for (host::DWORD id : {kStatusChannelId, kNetworkChannelId}) {
-        const int selected = channel->Select(id, 0);
-        if (selected == -1)
-            break;
-        if (selected == 0)
-            continue;
-        if (channel->Open() < 0) {
-            TraceLine(trace, "OpenChannel(%08x) error: %d\n", id, channel->GetLastResult());
-            return 0;
-        }
-        Locked lock(m_Lock);
-        m_pCommandChannel = channel;
-        return 1;
-    }
-    TraceLine(trace, "Info channel can't be selected.\n");
-    return 0;
+    if (!OpenFirstCandidate(channel, {kStatusChannelId, kNetworkChannelId}, 0, trace,
+                            "Info channel can't be selected.\n"))
+        return 0;
+    Locked lock(m_Lock);
+    m_pCommandChannel = channel;
+    return 1;
 }
 
 int CStatusThread::GetStatus(CTwApiChannel* channel) {
