@@ -1,13 +1,26 @@
 // A recorded display list: the calls a driver core makes through the rendering module's table.
 //
 // Text form, one command per line, '#' starts a comment:
-//   page              DsplStartPage; the records up to the page's end are played once per band,
+//   page              DsplStartPage; the commands up to the page's end are played once per band,
 //                     after DsplMoveOrigin to the band's top line (0, 64 x band)
 //   endpage           DsplEndPage
 //   nop A B C         the table's DsplNop entry (slot 5) with three values
 //   reset KEY=VALUE.. DsplResetDoc with a new host record: the current one with these job keys changed
 //   enddoc            DsplEndDoc (a page still open stays open until then)
 //   closedoc          DsplCloseDoc
+// Drawing commands (inside a page they are played in every band):
+//   record TYPE FLAGS COUNT DATA..   DsplPlayRecord: header (flags, type, count) and the data values, i16
+//                                    or, with flag 0x80, i32; refused when the data is shorter than the
+//                                    type and count need
+//   beginpath FLAGS, endpath FLAGS   DsplBeginPath, DsplEndPath
+//   clip FLAGS X0 Y0 X1 Y1           DsplSetClip (i16 values, i32 with flag 0x80)
+//   fillrect X0 Y0 X1 Y1 COLOUR      DsplFillRect; fillrect16 the same with i16 values
+//   origin X Y                       DsplMoveOrigin
+//   pen STYLE MITER WIDTH COLOUR SECOND DASH..        DsplSetPen (DASH entries i32)
+//   brush STYLE HATCH COLOUR BACKGROUND PATTERN..     DsplSetBrush (PATTERN bytes)
+//   textcolor COLOUR                 DsplSetTextColor (COLOUR in bytes 1 to 3)
+//   mix MIX                          DsplSetMix
+// A data value may be given a width of its own: b:V one byte, w:V 16 bits, d:V 32 bits.
 #pragma once
 
 #include "host/base/WinTypes.h"
@@ -21,12 +34,36 @@
 namespace driver {
 
 struct DisplayCommand {
-    enum class Kind { kPage, kEndPage, kNop, kReset, kEndDoc, kCloseDoc };
+    enum class Kind {
+        kPage,
+        kEndPage,
+        kNop,
+        kReset,
+        kEndDoc,
+        kCloseDoc,
+        kRecord,
+        kBeginPath,
+        kEndPath,
+        kClip,
+        kFillRect,
+        kFillRect16,
+        kOrigin,
+        kPen,
+        kBrush,
+        kTextColor,
+        kMix,
+    };
     Kind kind;
-    std::vector<host::DWORD> values;                          // kNop
+    std::vector<host::DWORD> values;                          // kNop, kOrigin
     std::vector<std::pair<std::string, std::string>> changes; // kReset
     int line = 0;
+    std::vector<host::BYTE> record; // drawing commands: the record the entry receives (a header for kRecord)
+    std::vector<host::BYTE> data;   // kRecord: the record data
+    std::string text;               // drawing commands: the line as written, for the call log
 };
+
+// Whether a command is drawn in every band of its page.
+bool IsBandCommand(DisplayCommand::Kind kind);
 
 using DisplayList = std::vector<DisplayCommand>;
 

@@ -106,19 +106,60 @@ bool DriverCore::PlayPage(const DisplayList& list, std::size_t& at) {
     // The page's records: up to the next page boundary.
     const std::size_t first = at + 1;
     std::size_t last = first;
-    while (last < list.size() && list[last].kind == DisplayCommand::Kind::kNop)
+    while (last < list.size() && IsBandCommand(list[last].kind))
         ++last;
     for (host::DWORD band = 0; band < bands[1]; ++band) {
         if (MoveOrigin(0, static_cast<host::LONG>(band * bands[0])) == 0)
             return false;
         for (std::size_t i = first; i < last; ++i) {
-            const auto& v = list[i].values;
-            if (Logged("DsplNop", state()->table.nop5(&host(), v[0], v[1], v[2])) == 0)
+            if (PlayDrawing(list[i]) == 0)
                 return false;
         }
     }
     at = last;
     return true;
+}
+
+host::LONG DriverCore::PlayDrawing(const DisplayCommand& command) {
+    using Kind = DisplayCommand::Kind;
+    if (state() == nullptr)
+        return Logged(command.text + " (no document)", 0);
+    const DsplFunctionTable& table = state()->table;
+    const void* record = command.record.data();
+    const std::string call = command.text;
+    switch (command.kind) {
+    case Kind::kNop: {
+        const auto& v = command.values;
+        return Logged("DsplNop", table.nop5(&host(), v[0], v[1], v[2]));
+    }
+    case Kind::kRecord:
+        return Logged("DsplPlayRecord " + call, table.playRecord(&host(), record, command.data.data()));
+    case Kind::kBeginPath:
+        return Logged("DsplBeginPath " + call, table.beginPath(&host(), record));
+    case Kind::kEndPath:
+        return Logged("DsplEndPath " + call, table.endPath(&host(), record));
+    case Kind::kClip:
+        return Logged("DsplSetClip " + call, table.setClip(&host(), record));
+    case Kind::kFillRect:
+        return Logged("DsplFillRect " + call, table.fillRect(&host(), 0, 0, record, 0));
+    case Kind::kFillRect16:
+        return Logged("DsplFillRect16 " + call, table.fillRect16(&host(), 0, 0, record, 0));
+    case Kind::kOrigin: {
+        host::LONG point[2];
+        std::memcpy(point, record, sizeof point);
+        return Logged("DsplMoveOrigin " + call, table.moveOrigin(&host(), point));
+    }
+    case Kind::kPen:
+        return Logged("DsplSetPen " + call, table.setPen(&host(), record));
+    case Kind::kBrush:
+        return Logged("DsplSetBrush " + call, table.setBrush(&host(), record));
+    case Kind::kTextColor:
+        return Logged("DsplSetTextColor " + call, table.setTextColor(&host(), record));
+    case Kind::kMix:
+        return Logged("DsplSetMix " + call, table.setMix(&host(), record));
+    default:
+        return Logged("not a drawing command", 0);
+    }
 }
 
 int DriverCore::Play(const DisplayList& list) {
@@ -135,9 +176,8 @@ int DriverCore::Play(const DisplayList& list) {
         case DisplayCommand::Kind::kEndPage:
             ok = EndPage() != 0;
             break;
-        case DisplayCommand::Kind::kNop:
-            ok = Logged("DsplNop", state()->table.nop5(&host(), command.values[0], command.values[1],
-                                                       command.values[2])) != 0;
+        default:
+            ok = PlayDrawing(command) != 0;
             break;
         case DisplayCommand::Kind::kReset:
             ok = ResetDoc(command.changes) != 0;

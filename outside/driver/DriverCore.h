@@ -36,6 +36,9 @@ public:
     // DsplResetDoc with a copy of the current record changed by `changes` (job keys).
     host::LONG ResetDoc(const std::vector<std::pair<std::string, std::string>>& changes);
 
+    // Plays one drawing command (or nop) through the table; its result.
+    host::LONG PlayDrawing(const DisplayCommand& command);
+
     // Starts the document, plays `list` and answers 1 when every call succeeded. The first failing call
     // stops the play; a document still open is then ended with DsplEndDoc. Every call is logged.
     int Play(const DisplayList& list);

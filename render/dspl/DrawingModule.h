@@ -82,4 +82,18 @@ struct DrawingPageQuery {
 };
 static_assert(sizeof(DrawingPageQuery) == 8);
 
+// The pattern and bitmap descriptor of drawing functions 1406, 1701, 1702 and 1707: rows packed top row
+// first, most significant bit leftmost.
+struct BitmapDesc {
+    const void* rows;
+    host::LONG width;
+    host::LONG height;
+    host::WORD stride;
+    host::BYTE bitsPerPixel; // 1, 4 or 8 with a palette (1700); 255 for 8-bit levels
+    host::BYTE unused15;
+};
+static_assert(offsetof(BitmapDesc, width) == 4);
+static_assert(offsetof(BitmapDesc, stride) == 12);
+static_assert(offsetof(BitmapDesc, bitsPerPixel) == 14);
+
 } // namespace dspl
