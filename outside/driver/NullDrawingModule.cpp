@@ -8,12 +8,19 @@ namespace {
 using host::DWORD;
 
 int instance;
+DWORD calls; // every drawing call but 1000, for a benchmark's calls per record
 
 DWORD Answer(int ordinal) {
+    ++calls;
     return ordinal == 1000 ? static_cast<DWORD>(reinterpret_cast<host::ULONG_PTR>(&instance)) : 0;
 }
 
 } // namespace
+
+// The number of drawing calls so far.
+extern "C" DWORD WINAPI NullDrawCallCount() {
+    return calls;
+}
 
 #define DRAW1(o)                                                                                             \
     extern "C" DWORD WINAPI Draw##o(DWORD) {                                                                 \
