@@ -7,6 +7,7 @@
 #include "render/dspl/Attributes.h"
 #include "render/dspl/PatternLevels.h"
 #include "render/dspl/Realize.h"
+#include "render/dspl/RecordLayout.h"
 
 #include <cstring>
 #include <iterator>
@@ -52,7 +53,7 @@ bool SetPen(DsplState& state, const host::BYTE* record) {
     const host::LONG scale = state.xResolution / 72;
     for (host::DWORD i = 0; i < count; ++i) {
         const host::LONG entry = drvkeys::ReadI32(record, 20 + 4 * i);
-        entries[i] = inPixels ? entry : entry * scale;
+        entries[i] = inPixels ? entry : Wrap(std::int64_t{entry} * scale);
     }
     pen.dashCount = count;
     pen.dashEntries = entries;

@@ -3,6 +3,7 @@
 
 #include "render/dspl/Attributes.h"
 #include "render/dspl/DrawingModule.h"
+#include "render/dspl/RecordLayout.h"
 
 #include <algorithm>
 
@@ -23,12 +24,13 @@ bool MoveOrigin(DsplState& state, host::LONG x, host::LONG y) {
     state.lastRecordType = 0;
 
     const host::LONG* m = state.transform;
-    const host::LONG dx = m[0] * x + m[2] * y - state.originX;
-    const host::LONG dy = m[1] * x + m[3] * y - state.originY;
+    // 32-bit arithmetic, wrapping as the driver core's own.
+    const host::LONG dx = Wrap(std::int64_t{m[0]} * x + std::int64_t{m[2]} * y - state.originX);
+    const host::LONG dy = Wrap(std::int64_t{m[1]} * x + std::int64_t{m[3]} * y - state.originY);
     if (!Draw<1412>(state, dx, dy))
         return false;
-    state.originX += dx;
-    state.originY += dy;
+    state.originX = Wrap(std::int64_t{state.originX} + dx);
+    state.originY = Wrap(std::int64_t{state.originY} + dy);
     state.foregroundRop3 = kRop3PatternCopy;
     state.backgroundRop3 = kRop3PatternCopy;
     state.mix = kDefaultMix;

@@ -76,8 +76,8 @@ bool SetClip(DsplState& state, const void* record) {
         return true;
     if (!Draw<1200>(state))
         return false;
-    const host::LONG w = r[2] - r[0];
-    const host::LONG h = r[3] - r[1];
+    const host::LONG w = Difference(r[2], r[0]);
+    const host::LONG h = Difference(r[3], r[1]);
     if (w == 0 || h == 0) {
         // An empty clip: a figure of one point.
         const host::LONG point[2] = {r[0], r[1]};
@@ -99,8 +99,8 @@ bool SetClip(DsplState& state, const void* record) {
 }
 
 bool FillRect(DsplState& state, const host::LONG r[4], host::DWORD colour) {
-    host::LONG w = r[2] - r[0];
-    host::LONG h = r[3] - r[1];
+    host::LONG w = Difference(r[2], r[0]);
+    host::LONG h = Difference(r[3], r[1]);
     if (w == 0 || h == 0)
         return true;
     if (!SendSolidBrush(state) || !SendForeground(state, colour))

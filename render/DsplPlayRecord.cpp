@@ -89,25 +89,25 @@ bool WidenThinRectangle(std::array<Point, 4>& p) {
     bool widened = false;
     const auto unit = [](host::LONG d) { return d == 1 || d == -1; };
     if (p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x) {
-        if (const host::LONG d = p[1].x - p[0].x; unit(d)) {
-            p[1].x += d;
-            p[2].x += d;
+        if (const host::LONG d = Difference(p[1].x, p[0].x); unit(d)) {
+            p[1].x = Wrap(std::int64_t{p[1].x} + d);
+            p[2].x = Wrap(std::int64_t{p[2].x} + d);
             widened = true;
         }
-        if (const host::LONG e = p[3].y - p[0].y; unit(e)) {
-            p[2].y += e;
-            p[3].y += e;
+        if (const host::LONG e = Difference(p[3].y, p[0].y); unit(e)) {
+            p[2].y = Wrap(std::int64_t{p[2].y} + e);
+            p[3].y = Wrap(std::int64_t{p[3].y} + e);
             widened = true;
         }
     } else if (p[0].x == p[1].x && p[1].y == p[2].y && p[2].x == p[3].x && p[3].y == p[0].y) {
-        if (const host::LONG d = p[3].x - p[0].x; unit(d)) {
-            p[2].x += d;
-            p[3].x += d;
+        if (const host::LONG d = Difference(p[3].x, p[0].x); unit(d)) {
+            p[2].x = Wrap(std::int64_t{p[2].x} + d);
+            p[3].x = Wrap(std::int64_t{p[3].x} + d);
             widened = true;
         }
-        if (const host::LONG e = p[1].y - p[0].y; unit(e)) {
-            p[1].y += e;
-            p[2].y += e;
+        if (const host::LONG e = Difference(p[1].y, p[0].y); unit(e)) {
+            p[1].y = Wrap(std::int64_t{p[1].y} + e);
+            p[2].y = Wrap(std::int64_t{p[2].y} + e);
             widened = true;
         }
     }
@@ -300,12 +300,12 @@ bool RecordPlayer::Rectangles() {
     for (std::size_t pair = 0; 2 * pair + 1 < count_; ++pair) {
         const Point a = points_[2 * pair];
         const Point b = points_[2 * pair + 1];
-        host::LONG w = b.x - a.x;
-        host::LONG h = b.y - a.y;
+        host::LONG w = Difference(b.x, a.x);
+        host::LONG h = Difference(b.y, a.y);
         if (state_.shrinkNullPen == 1 && state_.pathDepth == 0 && (flags_ & kRecordStroke) != 0 &&
             PenStyle(state_) == kPenNull) {
-            --w;
-            --h;
+            w = Difference(w, 1);
+            h = Difference(h, 1);
         }
         if (w <= 0 || h <= 0)
             continue;
@@ -326,13 +326,13 @@ bool RecordPlayer::RoundRect() {
                             : static_cast<host::LONG>(drvkeys::ReadI16(points_.data, 2 * index));
     };
     const host::LONG x0 = value(0), y0 = value(1);
-    host::LONG w = value(2) - x0;
-    host::LONG h = value(3) - y0;
+    host::LONG w = Difference(value(2), x0);
+    host::LONG h = Difference(value(3), y0);
     state_.runCounter = 0;
     if (state_.shrinkNullPen == 1 && state_.pathDepth == 0 && (flags_ & kRecordStroke) != 0 &&
         PenStyle(state_) == kPenNull) {
-        --w;
-        --h;
+        w = Difference(w, 1);
+        h = Difference(h, 1);
     }
     if (w <= 0 || h <= 0)
         return true;

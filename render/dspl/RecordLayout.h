@@ -5,6 +5,7 @@
 #include "render/DsplState.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 namespace dspl {
@@ -37,6 +38,14 @@ enum RecordType : host::WORD {
     kPolygonListWinding = 0x4014,
     kPolygonListAlternate = 0x4016,
 };
+
+// 32-bit arithmetic of the host's coordinates, wrapping as the 32-bit driver core's own does.
+constexpr host::LONG Wrap(std::int64_t value) {
+    return static_cast<host::LONG>(static_cast<std::uint32_t>(value));
+}
+constexpr host::LONG Difference(host::LONG a, host::LONG b) {
+    return Wrap(std::int64_t{a} - b);
+}
 
 struct Point {
     host::LONG x;
