@@ -6,6 +6,7 @@
 #include "host/dialog/Controls.h"
 #include "host/dialog/DialogState.h"
 #include "host/dialog/DialogTemplate.h"
+#include "host/dialog/RemoteControl.h"
 #include "host/gdi/Drawing.h"
 #include "host/gdi/Gdi.h"
 #include "host/gdi/Icons.h"
@@ -103,6 +104,7 @@ HWND CreateFromTemplate(HINSTANCE instance, const void* data, std::size_t size, 
                         LPARAM param, bool modal) {
     RegisterStandardControls();
     RegisterDialogClass();
+    InstallRemoteControl();
     auto parsed = ParseDialogTemplate(data, size);
     if (!parsed) {
         SetLastError(ERROR_INVALID_DATA);

@@ -5,6 +5,7 @@
 #include "host/window/Messages.h"
 #include "host/window/WindowApi.h"
 #include "tools/orbui/MessageName.h"
+#include "tools/orbui/RemoteCommands.h"
 
 #include <cstdio>
 #include <string>
@@ -24,6 +25,10 @@ The windows of the desktop session of $ORB_ROOT.
   post HWND MSG WPARAM LPARAM  post a message (MSG: WM_CLOSE, WM_USER+1, 1025, 0x401 ...)
   send HWND MSG WPARAM LPARAM  send a message and print the window's result
   text HWND                    print the window's text
+  snapshot HWND FILE           write the window as it is drawn to a PNG file
+  click HWND ID                click the control ID of the window as a user's mouse does
+  key HWND KEY...              type keys into the window's focus: TAB, SHIFT+TAB, ENTER,
+                               ESCAPE, SPACE, LEFT, RIGHT, UP, DOWN or a virtual key number
   --help                       this text
 
 HWND is decimal or 0x-hexadecimal, as list prints it. Messages that carry pointers
@@ -122,6 +127,8 @@ int main(int argc, char** argv) {
         return args.size() == 1 ? List() : Fail("list: takes no arguments");
     if (command == "post" || command == "send")
         return Message(command == "send", args);
+    if (orbui::IsRemoteCommand(command))
+        return orbui::RunRemoteCommand(args);
     if (command == "close" || command == "text") {
         if (args.size() != 2)
             return Fail(command + ": needs HWND");
