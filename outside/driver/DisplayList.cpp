@@ -1,6 +1,7 @@
 #include "outside/driver/DisplayList.h"
 
 #include "render/drvkeys/LittleEndian.h"
+#include "render/dspl/BitmapRows.h"
 #include "render/dspl/RecordLayout.h"
 
 #include <cstdlib>
@@ -19,7 +20,9 @@ const std::map<std::string, Kind, std::less<>> kDrawingCommands = {
     {"fillrect", Kind::kFillRect}, {"fillrect16", Kind::kFillRect16},
     {"origin", Kind::kOrigin},     {"pen", Kind::kPen},
     {"brush", Kind::kBrush},       {"textcolor", Kind::kTextColor},
-    {"mix", Kind::kMix},
+    {"mix", Kind::kMix},           {"bitblt", Kind::kBitBlt},
+    {"bitblt16", Kind::kBitBlt16}, {"glyph", Kind::kGlyph},
+    {"glyph16", Kind::kGlyph16},   {"releaseglyph", Kind::kReleaseGlyph},
 };
 
 bool ParseNumber(const std::string& word, long long& value) {
@@ -142,6 +145,60 @@ std::string BuildDrawing(DisplayCommand& command, std::vector<std::string> words
             return "mix takes MIX";
         r = {0, 0};
         return fixed(1, {2});
+    case Kind::kBitBlt:
+    case Kind::kBitBlt16: {
+        const int width = command.kind == Kind::kBitBlt ? 4 : 2;
+        if (words.size() < 12)
+            return "takes F B X0 Y0 X1 Y1 SX0 SY0 SX1 SY1 MX MY [source BYTES..] [mask BYTES..]";
+        r = {0, 0};
+        if (std::string e = fixed(6, {1, 1, width, width, width, width}); !e.empty())
+            return e;
+        for (std::size_t i = 6; i < 12; ++i) {
+            if (!AppendValue(i < 10 ? command.sourceRect : command.maskOrigin, words[i], width))
+                return "not a value: " + words[i];
+        }
+        std::optional<std::vector<host::BYTE>>* bitmap = nullptr;
+        for (std::size_t i = 12; i < words.size(); ++i) {
+            if (words[i] == "source" || words[i] == "mask") {
+                bitmap = words[i] == "source" ? &command.source : &command.mask;
+                bitmap->emplace();
+            } else if (bitmap == nullptr || !AppendValue(**bitmap, words[i], 1)) {
+                return "not a bitmap value: " + words[i];
+            }
+        }
+        for (const auto* b : {&command.source, &command.mask}) {
+            if (*b && !dspl::SourceBitmapFits((*b)->data(), (*b)->size()))
+                return "a bitmap (" + std::to_string((*b)->size()) +
+                       " bytes) is shorter than its header describes";
+        }
+        return "";
+    }
+    case Kind::kGlyph:
+    case Kind::kGlyph16: {
+        if (words.size() < 5)
+            return "takes X Y NUMBER WIDTH HEIGHT ROWS..";
+        std::vector<host::BYTE> rows;
+        if (std::string e = take(rows, 5, 1); !e.empty())
+            return e;
+        const bool wide = command.kind == Kind::kGlyph;
+        r.assign(wide ? 8 : 4, 0);
+        std::vector<host::BYTE>& g = command.data;
+        if (!AppendValue(r, words[0], wide ? 4 : 2) || !AppendValue(r, words[1], wide ? 4 : 2) ||
+            !AppendValue(g, words[2], 2))
+            return "not a value";
+        if (wide)
+            g.insert(g.end(), {0, 0});
+        const auto count = static_cast<long long>(rows.size());
+        if (!AppendValue(g, std::to_string(count), wide ? 4 : 2) || !AppendValue(g, words[3], wide ? 4 : 2) ||
+            !AppendValue(g, words[4], wide ? 4 : 2))
+            return "not a value";
+        g.insert(g.end(), rows.begin(), rows.end());
+        return "";
+    }
+    case Kind::kReleaseGlyph:
+        if (words.size() != 1)
+            return "releaseglyph takes N";
+        return fixed(1, {4});
     default:
         return "not a drawing command";
     }
@@ -166,7 +223,8 @@ std::optional<DisplayList> ParseDisplayList(std::string_view text, std::string& 
         std::string word;
         if (!(words >> word))
             continue;
-        DisplayCommand command{DisplayCommand::Kind::kPage, {}, {}, lineNumber, {}, {}, {}};
+        DisplayCommand command{};
+        command.line = lineNumber;
         const auto fail = [&](const std::string& what) {
             error = "line " + std::to_string(lineNumber) + ": " + what;
             return std::nullopt;

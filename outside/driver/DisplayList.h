@@ -20,6 +20,13 @@
 //   brush STYLE HATCH COLOUR BACKGROUND PATTERN..     DsplSetBrush (PATTERN bytes)
 //   textcolor COLOUR                 DsplSetTextColor (COLOUR in bytes 1 to 3)
 //   mix MIX                          DsplSetMix
+//   bitblt F B X0 Y0 X1 Y1 SX0 SY0 SX1 SY1 MX MY [source BYTES..] [mask BYTES..]
+//                                    DsplBitBlt: ROP3 values, destination, source rectangle, mask origin
+//                                    and the whole source and mask bitmaps (header included); without
+//                                    "source" or "mask" that bitmap is null. A bitmap shorter than its
+//                                    header describes is refused. bitblt16 the same with i16 values.
+//   glyph X Y NUMBER WIDTH HEIGHT ROWS..   DsplGlyph (ROWS bytes); glyph16 the same in the 16-bit forms
+//   releaseglyph N                   DsplReleaseGlyph
 // A data value may be given a width of its own: b:V one byte, w:V 16 bits, d:V 32 bits.
 #pragma once
 
@@ -52,6 +59,11 @@ struct DisplayCommand {
         kBrush,
         kTextColor,
         kMix,
+        kBitBlt,
+        kBitBlt16,
+        kGlyph,
+        kGlyph16,
+        kReleaseGlyph,
     };
     Kind kind;
     std::vector<host::DWORD> values;                          // kNop, kOrigin
@@ -60,6 +72,11 @@ struct DisplayCommand {
     std::vector<host::BYTE> record; // drawing commands: the record the entry receives (a header for kRecord)
     std::vector<host::BYTE> data;   // kRecord: the record data
     std::string text;               // drawing commands: the line as written, for the call log
+    // kBitBlt, kBitBlt16: the source rectangle, mask origin and the bitmaps (none: null).
+    std::vector<host::BYTE> sourceRect;
+    std::vector<host::BYTE> maskOrigin;
+    std::optional<std::vector<host::BYTE>> source;
+    std::optional<std::vector<host::BYTE>> mask;
 };
 
 // Whether a command is drawn in every band of its page.

@@ -157,6 +157,24 @@ host::LONG DriverCore::PlayDrawing(const DisplayCommand& command) {
         return Logged("DsplSetTextColor " + call, table.setTextColor(&host(), record));
     case Kind::kMix:
         return Logged("DsplSetMix " + call, table.setMix(&host(), record));
+    case Kind::kBitBlt:
+    case Kind::kBitBlt16: {
+        const void* source = command.source ? command.source->data() : nullptr;
+        const void* mask = command.mask ? command.mask->data() : nullptr;
+        const auto entry = command.kind == Kind::kBitBlt ? table.bitBlt : table.bitBlt16;
+        return Logged(
+            std::string(command.kind == Kind::kBitBlt ? "DsplBitBlt " : "DsplBitBlt16 ") + call,
+            entry(&host(), record, source, command.sourceRect.data(), mask, command.maskOrigin.data()));
+    }
+    case Kind::kGlyph:
+        return Logged("DsplGlyph " + call, table.glyph(&host(), record, command.data.data()));
+    case Kind::kGlyph16:
+        return Logged("DsplGlyph16 " + call, table.glyph16(&host(), record, command.data.data()));
+    case Kind::kReleaseGlyph: {
+        host::DWORD n;
+        std::memcpy(&n, record, sizeof n);
+        return Logged("DsplReleaseGlyph " + call, table.releaseGlyph(&host(), n));
+    }
     default:
         return Logged("not a drawing command", 0);
     }

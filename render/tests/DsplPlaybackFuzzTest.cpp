@@ -1,9 +1,11 @@
 // Random drawing commands played through the driver core stand-in's player, in process: records of every
-// type with random flags, counts and data, and random pens, brushes, clips and paths between them. The
+// type with random flags, counts and data, and random pens, brushes, clips, paths, bitmap transfers and
+// glyphs between them. The
 // host hands each record exactly the bytes its type and count need (others it refuses), so the sanitizer
 // tree catches any read outside them, by dsplmod or by the recording module following its pointers.
 #include "render/tests/DsplFixture.h"
 
+#include "render/dspl/BitmapRows.h"
 #include "render/dspl/RecordLayout.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +39,8 @@ protected:
 
     // A record the host would send, or nothing when its random data is shorter than it needs.
     std::optional<driver::DisplayCommand> Record() {
-        driver::DisplayCommand c{driver::DisplayCommand::Kind::kRecord, {}, {}, 0, {}, {}, "fuzz"};
+        driver::DisplayCommand c{};
+        c.kind = driver::DisplayCommand::Kind::kRecord;
         const host::WORD type = kTypes[Below(std::size(kTypes))];
         const auto flags = static_cast<host::BYTE>(random());
         const host::DWORD count = Below(8) == 0 ? static_cast<host::DWORD>(random()) : Below(12);
@@ -60,8 +63,9 @@ protected:
 
     driver::DisplayCommand Attribute() {
         using Kind = driver::DisplayCommand::Kind;
-        driver::DisplayCommand c{Kind::kPen, {}, {}, 0, {}, {}, "fuzz"};
-        switch (Below(7)) {
+        driver::DisplayCommand c{};
+        c.kind = Kind::kPen;
+        switch (Below(9)) {
         case 0: { // pen: style word, miter, width, colours and exactly its dash entries
             c.record = {0, 0};
             Append(c.record, static_cast<host::LONG>(random()), 2);
@@ -111,10 +115,49 @@ protected:
             c.record = Values(4, c.kind == Kind::kFillRect ? 4 : 2);
             Append(c.record, static_cast<host::LONG>(random()), 4);
             break;
-        default:
+        case 6:
             c.kind = Kind::kOrigin;
             c.record = Values(2, 4);
             break;
+        case 7: { // glyph: rows exactly its byte count
+            c.kind = Kind::kGlyph;
+            c.record = Values(4, 4);
+            const int bytes = Below(40);
+            Append(c.data, Below(3) == 0 ? 0 : static_cast<host::LONG>(random()), 2);
+            Append(c.data, 0, 2);
+            Append(c.data, bytes, 4);
+            Append(c.data, Value(), 4);
+            Append(c.data, Below(6), 4);
+            for (int i = 0; i < bytes; ++i)
+                c.data.push_back(static_cast<host::BYTE>(random()));
+            break;
+        }
+        default: { // transfer: a random bitmap its header describes, random rectangles and mask
+            c.kind = Kind::kBitBlt;
+            c.record = {0, 0, static_cast<host::BYTE>(random()), static_cast<host::BYTE>(random())};
+            const auto values = Values(4, 4);
+            c.record.insert(c.record.end(), values.begin(), values.end());
+            c.sourceRect = Values(4, 4);
+            c.maskOrigin = Values(2, 4);
+            for (auto* bitmap : {&c.source, &c.mask}) {
+                if (Below(4) == 0)
+                    continue;
+                std::vector<host::BYTE> b;
+                do {
+                    b.clear();
+                    Append(b, Below(5), 2);
+                    Append(b, Below(3), 2);
+                    for (int i = 0; i < 3; ++i)
+                        Append(b, Below(12), 4);
+                    Append(b, 4 * Below(4), 4);
+                    Append(b, Below(40), 4);
+                    for (int i = Below(200); i > 0; --i)
+                        b.push_back(static_cast<host::BYTE>(Below(4) == 0 ? random() : Below(6)));
+                } while (!dspl::SourceBitmapFits(b.data(), b.size()));
+                *bitmap = b;
+            }
+            break;
+        }
         }
         return c;
     }

@@ -216,6 +216,76 @@ TEST_F(DsplPlaybackTest, BrushesAndPatterns) {
         });
 }
 
+TEST_F(DsplPlaybackTest, BitmapTransfers) {
+    // A bitmap: kind, compression, width, height, stride, pixel offset (the palette's bytes), run-length
+    // size, then the palette (blue, green, red, fourth byte) and the pixels.
+    ExpectTable(
+        "blit-bitmaps",
+        {
+            {"one bit cut at x0 = 3, w = 10: pixel 3 leftmost",
+             "bitblt 0xCC 0xCC 10 20 30 22 3 0 13 2 0 0 source w:0 w:0 d:16 d:2 d:2 d:8 d:0 "
+             "0 0 0 0 0 0 0xFF 0 0x1F 0xF8 0xAA 0x55"},
+            {"one bit cut at a byte boundary is copied",
+             "bitblt 0xCC 0xCC 0 0 8 2 8 0 16 2 0 0 source w:0 w:0 d:16 d:2 d:2 d:8 d:0 "
+             "0 0 0x10 0 0 0 0x20 0 0x1F 0xF8 0xAA 0x55"},
+            {"four bit cut at an odd x0",
+             "bitblt 0xCC 0xCC 0 0 4 1 1 0 5 1 0 0 source w:1 w:0 d:6 d:1 d:4 d:8 d:0 "
+             "0 0 0x11 0 0 0 0x22 0 0x01 0x23 0x45 0x00"},
+            {"eight bit indices", "bitblt 0xCC 0xCC 0 0 2 2 1 0 3 2 0 0 source w:2 w:0 d:3 d:2 d:4 d:8 d:0 "
+                                  "0 0 0x11 0 0 0 0x22 0 1 2 3 0 4 5 6 0"},
+            {"eight-bit levels, no palette",
+             "bitblt 0xCC 0xCC 0 0 2 1 0 1 2 2 0 0 source w:3 w:0 d:2 d:2 d:2 d:0 d:0 "
+             "1 2 3 4"},
+            {"eight-bit run-length: bottom row first",
+             "bitblt 0xCC 0xCC 0 0 4 2 0 0 4 2 0 0 source w:2 w:1 d:4 d:2 d:4 d:0 d:8 4 7 0 0 4 9 0 1"},
+            {"eight-bit run-length: absolute run, line end, delta",
+             "bitblt 0xCC 0xCC 0 0 4 3 0 0 4 3 0 0 source w:2 w:1 d:4 d:3 d:4 d:0 d:16 "
+             "0 3 1 2 3 0 0 0 0 2 1 1 1 5 0 1"},
+            {"eight-bit run-length cut at its size",
+             "bitblt 0xCC 0xCC 0 0 4 2 0 0 4 2 0 0 source w:2 w:1 d:4 d:2 "
+             "d:4 d:0 d:4 4 7 0 0 4 9 0 1"},
+            {"eight-bit run past the width is cut",
+             "bitblt 0xCC 0xCC 0 0 2 1 0 0 2 1 0 0 source w:2 w:1 d:2 d:1 "
+             "d:4 d:0 d:4 5 7 0 1"},
+            {"four-bit run-length",
+             "bitblt 0xCC 0xCC 0 0 3 2 1 0 4 2 0 0 source w:1 w:2 d:4 d:2 d:4 d:0 d:12 "
+             "4 0x12 0 0 0 4 0x35 0x70 0 1 0 0"},
+            {"masked transfer: mask cut from its origin",
+             "bitblt 0xCC 0xAA 0 0 8 1 0 0 8 1 2 1 source w:3 w:0 d:8 d:1 d:8 d:0 d:0 1 2 3 4 5 6 7 8 "
+             "mask w:0 w:0 d:8 d:2 d:1 d:0 d:0 0xF0 0x3C"},
+            {"masked transfer with equal ROP3 values is sent unmasked",
+             "bitblt 0xCC 0xCC 0 0 2 1 0 0 2 1 0 0 source w:3 w:0 d:2 d:1 d:2 d:0 d:0 1 2 "
+             "mask w:0 w:0 d:8 d:1 d:1 d:0 d:0 0xF0"},
+            {"a mask of four bits is ignored",
+             "bitblt 0xCC 0xAA 0 0 2 1 0 0 2 1 0 0 source w:3 w:0 d:2 d:1 d:2 d:0 "
+             "d:0 1 2 mask w:1 w:0 d:2 d:1 d:1 d:0 d:0 0x12"},
+            {"no source: a null brush draws nothing for 0x5A, fills for 0x00 and 0xFF",
+             "brush 1 0 0 0\nbitblt 0x5A 0xAA 0 0 5 5 0 0 0 0 0 0\nbitblt 0x00 0xAA 0 0 5 5 0 0 0 0 0 0\n"
+             "bitblt 0xFF 0xAA 0 0 5 5 0 0 0 0 0 0"},
+            {"no source: the brush fills, one-pixel sides widened",
+             "bitblt 0xF0 0xF0 0 0 1 5 0 0 0 0 0 0\nbitblt 0xF0 0xF0 0 0 0 5 0 0 0 0 0 0",
+             {{"render-options", kWiden}}},
+            {"a source rectangle beyond the bitmap is refused",
+             "bitblt 0xCC 0xCC 0 0 4 1 0 0 4 2 0 0 source w:3 w:0 d:4 d:1 d:4 d:0 d:0 1 2 3 4"},
+            {"an unknown kind fails",
+             "bitblt 0xCC 0xCC 0 0 1 1 0 0 1 1 0 0 source w:4 w:0 d:1 d:1 d:1 d:0 d:0 1"},
+            {"16-bit records",
+             "bitblt16 0xCC 0xCC -1 -2 3 4 0 0 2 1 0 0 source w:3 w:0 d:2 d:1 d:2 d:0 d:0 7 8"},
+        });
+}
+
+TEST_F(DsplPlaybackTest, Glyphs) {
+    ExpectTable("blit-glyphs",
+                {
+                    {"a direct glyph in the glyph colour",
+                     "textcolor 0x123456\nglyph 10 20 0 8 2 0xFF 0x81\nglyph 11 20 0 8 2 0x18 0x18"},
+                    {"a glyph stored in slot 2 and printed, then printed again from the slot",
+                     "glyph 10 20 3 8 2 0xFF 0x81\nglyph 30 20 0x8003 8 2 0xFF 0x81\nreleaseglyph 3"},
+                    {"a direct glyph of no rows draws nothing", "glyph 10 20 0 8 0"},
+                    {"16-bit forms", "glyph16 -5 7 0 16 1 0xF0 0x0F\nglyph16 -5 7 2 16 1 0xF0 0x0F"},
+                });
+}
+
 TEST_F(DsplPlaybackTest, MixTurnsIntoRop3) {
     const int expected[] = {0xF0, 0x00, 0x05, 0x0A, 0x0F, 0x50, 0x55, 0x5A, 0x5F,
                             0xA0, 0xA5, 0xAA, 0xAF, 0xF0, 0xF5, 0xFA, 0xFF, 0xF0};
