@@ -7,6 +7,7 @@
 #include "host/dialog/DialogState.h"
 #include "host/dialog/DialogTemplate.h"
 #include "host/dialog/RemoteControl.h"
+#include "host/display/Display.h"
 #include "host/gdi/Drawing.h"
 #include "host/gdi/Gdi.h"
 #include "host/gdi/Icons.h"
@@ -105,6 +106,7 @@ HWND CreateFromTemplate(HINSTANCE instance, const void* data, std::size_t size, 
     RegisterStandardControls();
     RegisterDialogClass();
     InstallRemoteControl();
+    SelectDisplayPresenter();
     auto parsed = ParseDialogTemplate(data, size);
     if (!parsed) {
         SetLastError(ERROR_INVALID_DATA);

@@ -126,5 +126,6 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libgobject-2.0.so\n"
            "leak:libcairo.so\n"
            "leak:libharfbuzz.so\n"
-           "leak:libfreetype.so\n";
+           "leak:libfreetype.so\n"
+           "leak:libX11.so\n";
 }

@@ -1,0 +1,333 @@
+#include "host/display/X11Presenter.h"
+
+#include "host/dialog/RemoteControl.h"
+#include "host/gdi/FramePainter.h"
+#include "host/gdi/Rects.h"
+#include "host/gdi/WindowSurfaces.h"
+#include "host/window/KeyState.h"
+#include "host/window/MessageApi.h"
+#include "host/window/Messages.h"
+#include "host/window/WindowApi.h"
+#include "host/window/WindowTable.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cairo.h>
+#include <string>
+#include <vector>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+namespace host {
+namespace {
+
+bool IsLocalTopLevel(HWND hwnd) {
+    auto window = WindowTable::Instance().Find(hwnd);
+    return window && !window->isChild();
+}
+
+// The deepest visible child under a screen point that takes the mouse: statics and group boxes let it
+// through to what lies under them, as their hit test answers HTTRANSPARENT on Windows.
+HWND ChildAt(HWND parent, POINT screen) {
+    for (HWND c = GetWindow(parent, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+        RECT r{};
+        if (!IsWindowVisible(c) || !GetWindowRect(c, &r) || !PtInRect(&r, screen))
+            continue;
+        char className[32] = {};
+        GetClassNameA(c, className, sizeof className);
+        auto style = static_cast<DWORD>(GetWindowLongA(c, GWL_STYLE));
+        std::string name = className;
+        bool transparent = name == "Static" || (name == "Button" && (style & 0xF) == 0x7 /* BS_GROUPBOX */);
+        if (transparent)
+            continue;
+        HWND deeper = ChildAt(c, screen);
+        return deeper ? deeper : c;
+    }
+    return nullptr;
+}
+
+// X keysyms to Windows virtual keys, for the keys dialogs and controls use.
+UINT VirtualKeyOf(unsigned long keysym) {
+    switch (keysym) {
+    case XK_Tab:
+    case XK_ISO_Left_Tab:
+        return VK_TAB;
+    case XK_Return:
+    case XK_KP_Enter:
+        return VK_RETURN;
+    case XK_Escape:
+        return VK_ESCAPE;
+    case XK_space:
+        return VK_SPACE;
+    case XK_Left:
+        return VK_LEFT;
+    case XK_Right:
+        return VK_RIGHT;
+    case XK_Up:
+        return VK_UP;
+    case XK_Down:
+        return VK_DOWN;
+    case XK_BackSpace:
+        return VK_BACK;
+    default:
+        if (keysym >= XK_a && keysym <= XK_z)
+            return static_cast<UINT>('A' + (keysym - XK_a));
+        if (keysym >= XK_A && keysym <= XK_Z)
+            return static_cast<UINT>('A' + (keysym - XK_A));
+        if (keysym >= XK_0 && keysym <= XK_9)
+            return static_cast<UINT>('0' + (keysym - XK_0));
+        return 0;
+    }
+}
+
+} // namespace
+
+std::shared_ptr<X11Presenter> X11Presenter::Open(const char* name) {
+    XInitThreads();
+    Display* display = XOpenDisplay(name);
+    if (display == nullptr)
+        return nullptr;
+    return std::shared_ptr<X11Presenter>(new X11Presenter(display));
+}
+
+X11Presenter::X11Presenter(_XDisplay* display) : display_(display) {
+    deleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
+    if (pipe2(wakeFds_, O_CLOEXEC) != 0)
+        wakeFds_[0] = wakeFds_[1] = -1;
+    events_ = std::thread([this] { EventLoop(); });
+}
+
+X11Presenter::~X11Presenter() {
+    stop_ = true;
+    if (wakeFds_[1] >= 0) {
+        char c = 0;
+        (void)!write(wakeFds_[1], &c, 1);
+    }
+    if (events_.joinable())
+        events_.join();
+    XCloseDisplay(display_);
+    for (int fd : wakeFds_)
+        if (fd >= 0)
+            close(fd);
+}
+
+SIZE X11Presenter::ScreenSize() const {
+    std::lock_guard guard(mutex_);
+    int screen = DefaultScreen(display_);
+    return SIZE{DisplayWidth(display_, screen), DisplayHeight(display_, screen)};
+}
+
+HWND X11Presenter::HwndOf(XWindow window) {
+    std::lock_guard guard(mutex_);
+    auto it = handles_.find(window);
+    return it == handles_.end() ? nullptr : it->second;
+}
+
+void X11Presenter::Sync(HWND hwnd) {
+    RECT r{};
+    bool live = IsWindow(hwnd) && GetWindowRect(hwnd, &r);
+    bool visible = live && IsWindowVisible(hwnd) && !IsIconic(hwnd);
+    char title[256] = {};
+    if (live)
+        GetWindowTextA(hwnd, title, sizeof title);
+    std::lock_guard guard(mutex_);
+    auto it = windows_.find(hwnd);
+    if (!live) {
+        if (it != windows_.end()) {
+            XDestroyWindow(display_, it->second);
+            handles_.erase(it->second);
+            windows_.erase(it);
+            XFlush(display_);
+        }
+        return;
+    }
+    int width = std::max<LONG>(1, r.right - r.left), height = std::max<LONG>(1, r.bottom - r.top);
+    if (it == windows_.end()) {
+        if (!visible)
+            return;
+        int screen = DefaultScreen(display_);
+        XSetWindowAttributes attributes{};
+        // The window draws its own frame and caption: no decoration from a window manager.
+        attributes.override_redirect = True;
+        attributes.background_pixel = BlackPixel(display_, screen);
+        attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                                KeyPressMask | KeyReleaseMask | StructureNotifyMask;
+        XWindow w =
+            XCreateWindow(display_, RootWindow(display_, screen), r.left, r.top, static_cast<unsigned>(width),
+                          static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                          CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
+        Atom protocols[] = {deleteWindow_};
+        XSetWMProtocols(display_, w, protocols, 1);
+        it = windows_.emplace(hwnd, w).first;
+        handles_[w] = hwnd;
+    }
+    XWindow w = it->second;
+    XStoreName(display_, w, title);
+    XMoveResizeWindow(display_, w, r.left, r.top, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height));
+    if (visible) {
+        XMapRaised(display_, w);
+    } else {
+        XUnmapWindow(display_, w);
+    }
+    XFlush(display_);
+}
+
+void X11Presenter::WindowChanged(HWND hwnd, unsigned changes) {
+    if (!(changes & Destroyed) && !IsLocalTopLevel(hwnd))
+        return;
+    Sync(hwnd);
+    if (changes & (Activated | Restacked)) {
+        std::lock_guard guard(mutex_);
+        auto it = windows_.find(hwnd);
+        if (it != windows_.end() && IsWindowVisible(hwnd)) {
+            XRaiseWindow(display_, it->second);
+            if (GetForegroundWindow() == hwnd)
+                XSetInputFocus(display_, it->second, RevertToParent, CurrentTime);
+            XFlush(display_);
+        }
+    }
+}
+
+void X11Presenter::Show(HWND topLevel) {
+    auto surface = WindowSurfaces::Instance().Existing(topLevel);
+    if (!surface)
+        return;
+    cairo_surface_flush(surface.get());
+    int width = cairo_image_surface_get_width(surface.get());
+    int height = cairo_image_surface_get_height(surface.get());
+    std::lock_guard guard(mutex_);
+    auto it = windows_.find(topLevel);
+    if (it == windows_.end())
+        return;
+    int screen = DefaultScreen(display_);
+    Visual* visual = DefaultVisual(display_, screen);
+    int depth = DefaultDepth(display_, screen);
+    if (depth != 24 && depth != 32)
+        return; // only true-colour servers: the surface's pixels are 0x00RRGGBB
+    // The surface's own pixels, shown as they are: 32 bits per pixel, the X server's byte order.
+    XImage* image = XCreateImage(display_, visual, static_cast<unsigned>(depth), ZPixmap, 0,
+                                 reinterpret_cast<char*>(cairo_image_surface_get_data(surface.get())),
+                                 static_cast<unsigned>(width), static_cast<unsigned>(height), 32,
+                                 cairo_image_surface_get_stride(surface.get()));
+    if (image == nullptr)
+        return;
+    GC gc = DefaultGC(display_, screen);
+    XPutImage(display_, it->second, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width),
+              static_cast<unsigned>(height));
+    image->data = nullptr; // the surface's, not the image's
+    XDestroyImage(image);
+    XFlush(display_);
+}
+
+void X11Presenter::Button(XWindow window, int x, int y, bool press) {
+    HWND hwnd = HwndOf(window);
+    if (hwnd == nullptr)
+        return;
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    POINT screen{r.left + x, r.top + y};
+    if (!press && dragging_) {
+        dragging_ = nullptr;
+        return;
+    }
+    LRESULT hit = HitTest(hwnd, screen);
+    if (hit == HTCLIENT) {
+        if (press)
+            SetForegroundWindow(hwnd);
+        HWND target = ChildAt(hwnd, screen);
+        if (target == nullptr)
+            target = hwnd;
+        POINT client = screen;
+        ScreenToClient(target, &client);
+        PostMessageA(target, press ? WM_LBUTTONDOWN : WM_LBUTTONUP, press ? 1 : 0,
+                     MAKELONG(static_cast<WORD>(client.x), static_cast<WORD>(client.y)));
+        return;
+    }
+    if (press && hit == HTCAPTION) {
+        SetForegroundWindow(hwnd);
+        dragging_ = hwnd;
+        dragOffset_ = POINT{screen.x - r.left, screen.y - r.top};
+        return;
+    }
+    if (!press && hit == HTCLOSE)
+        PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE,
+                     MAKELONG(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)));
+}
+
+void X11Presenter::Motion(XWindow, int rootX, int rootY) {
+    if (dragging_ == nullptr)
+        return;
+    // Moving by the caption: the window manager moves the window, which sends WM_MOVE.
+    SetWindowPos(dragging_, nullptr, rootX - dragOffset_.x, rootY - dragOffset_.y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void X11Presenter::Key(XWindow window, unsigned long keysym, bool press, bool shift) {
+    HWND hwnd = HwndOf(window);
+    UINT vk = VirtualKeyOf(keysym);
+    if (hwnd == nullptr || vk == 0 || !press)
+        return;
+    // Typed into the focus of the window's thread when that thread takes it (see RemoteControl.h).
+    PostMessageA(hwnd, WM_HOST_KEY, vk, (shift ? 1 : 0) | 0x100);
+}
+
+void X11Presenter::EventLoop() {
+    int fd = ConnectionNumber(display_);
+    while (!stop_) {
+        {
+            std::unique_lock guard(mutex_);
+            if (XPending(display_) == 0) {
+                guard.unlock();
+                pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFds_[0], POLLIN, 0}};
+                poll(fds, wakeFds_[0] >= 0 ? 2 : 1, 200);
+                continue;
+            }
+        }
+        XEvent event;
+        {
+            std::lock_guard guard(mutex_);
+            if (XPending(display_) == 0)
+                continue;
+            XNextEvent(display_, &event);
+        }
+        switch (event.type) {
+        case Expose:
+            if (event.xexpose.count == 0)
+                if (HWND hwnd = HwndOf(event.xexpose.window))
+                    Show(hwnd);
+            break;
+        case ButtonPress:
+        case ButtonRelease:
+            if (event.xbutton.button == Button1)
+                Button(event.xbutton.window, event.xbutton.x, event.xbutton.y, event.type == ButtonPress);
+            break;
+        case MotionNotify:
+            Motion(event.xmotion.window, event.xmotion.x_root, event.xmotion.y_root);
+            break;
+        case KeyPress:
+        case KeyRelease: {
+            KeySym keysym = 0;
+            {
+                std::lock_guard guard(mutex_);
+                keysym = XLookupKeysym(&event.xkey, 0);
+            }
+            Key(event.xkey.window, keysym, event.type == KeyPress, (event.xkey.state & ShiftMask) != 0);
+            break;
+        }
+        case ClientMessage:
+            if (static_cast<unsigned long>(event.xclient.data.l[0]) == deleteWindow_)
+                if (HWND hwnd = HwndOf(event.xclient.window))
+                    PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace host

@@ -1,0 +1,51 @@
+// The presenter over an X server (private to host/display; the only place that calls Xlib).
+#pragma once
+
+#include "host/window/Presenter.h"
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+// Xlib's types, declared here without its header: its macros (True, None, Status ...) stay in the one
+// file that draws on X.
+struct _XDisplay;
+
+namespace host {
+
+class X11Presenter : public Presenter {
+public:
+    // Opens the display; null when it cannot be opened.
+    static std::shared_ptr<X11Presenter> Open(const char* name);
+    using XWindow = unsigned long;
+    ~X11Presenter() override;
+
+    SIZE ScreenSize() const override;
+    void WindowChanged(HWND hwnd, unsigned changes) override;
+    // Shows what host drew for a top-level window (after painting).
+    void Show(HWND topLevel);
+
+private:
+    explicit X11Presenter(_XDisplay* display);
+    void EventLoop();
+    void Button(XWindow window, int x, int y, bool press);
+    void Motion(XWindow window, int rootX, int rootY);
+    void Key(XWindow window, unsigned long keysym, bool press, bool shift);
+    HWND HwndOf(XWindow window);
+    void Sync(HWND hwnd); // creates, moves, maps or unmaps the X window to match the window
+
+    _XDisplay* display_;
+    unsigned long deleteWindow_ = 0;
+    mutable std::mutex mutex_; // the maps and every Xlib call
+    std::unordered_map<HWND, XWindow> windows_;
+    std::unordered_map<XWindow, HWND> handles_;
+    std::thread events_;
+    std::atomic<bool> stop_{false};
+    int wakeFds_[2] = {-1, -1};
+    // A caption drag in progress: the window and where the pointer grabbed it.
+    HWND dragging_ = nullptr;
+    POINT dragOffset_{};
+};
+
+} // namespace host

@@ -1,0 +1,157 @@
+// The demo dialog on an X server of the test's own: shown with the pixels host drew, clicked with the
+// mouse, typed into and moved by its caption.
+#include "host/display/Display.h"
+#include "XvfbServer.h"
+#include "host/gdi/WindowPaint.h"
+#include "host/window/MessageApi.h"
+#include "host/window/WindowApi.h"
+#include "testing/RunProgram.h"
+#include "testing/TempRoot.h"
+#include "tools/orbui/tests/DemoProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int IDC_SOUND = 1005;
+
+// The X window showing a host window: the top-level window at its place (the server has no window
+// manager, so the windows are the root's children).
+::Window XWindowAt(Display* x, int rootX, int rootY) {
+    ::Window root = DefaultRootWindow(x), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    ::Window found = 0;
+    if (XQueryTree(x, root, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(x, children[i], &a) && a.map_state == IsViewable && a.x <= rootX &&
+                rootX < a.x + a.width && a.y <= rootY && rootY < a.y + a.height)
+                found = children[i];
+        }
+        XFree(children);
+    }
+    return found;
+}
+
+void SendButton(Display* x, ::Window w, int cx, int cy) {
+    for (int type : {ButtonPress, ButtonRelease}) {
+        XEvent e{};
+        e.xbutton.type = type;
+        e.xbutton.display = x;
+        e.xbutton.window = w;
+        e.xbutton.x = cx;
+        e.xbutton.y = cy;
+        e.xbutton.button = Button1;
+        e.xbutton.same_screen = True;
+        XSendEvent(x, w, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
+    }
+    XFlush(x);
+}
+
+void SendKey(Display* x, ::Window w, KeySym keysym) {
+    for (int type : {KeyPress, KeyRelease}) {
+        XEvent e{};
+        e.xkey.type = type;
+        e.xkey.display = x;
+        e.xkey.window = w;
+        e.xkey.keycode = XKeysymToKeycode(x, keysym);
+        e.xkey.same_screen = True;
+        XSendEvent(x, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
+    }
+    XFlush(x);
+}
+
+TEST(Display, DemoDialogOnAnXServer) {
+    orbtest::TempRoot root;
+    displaytest::XvfbServer server;
+    if (!server.running())
+        GTEST_SKIP() << "no Xvfb could be started";
+    setenv("DISPLAY", server.display().c_str(), 1);
+    unsetenv("ORB_DISPLAY");
+    orbuitest::DemoProcess demo;
+    ASSERT_NE(demo.hwnd(), nullptr);
+    std::string h;
+    {
+        char text[16];
+        std::snprintf(text, sizeof text, "0x%08X", host::HwndValue(demo.hwnd()));
+        h = text;
+    }
+    // orbui's click reaches the program as on a headless desktop.
+    ASSERT_EQ(orbtest::RunProgram(ORBUI_PROGRAM, {"click", h, std::to_string(IDC_SOUND)}).exitCode, 0);
+    EXPECT_EQ(demo.ReadLine(10000), "command " + std::to_string(IDC_SOUND) + " 0");
+
+    Display* x = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(x, nullptr);
+    host::RECT r{};
+    ASSERT_TRUE(host::GetWindowRect(demo.hwnd(), &r));
+    ::Window w = XWindowAt(x, r.left + 5, r.top + 5);
+    ASSERT_NE(w, 0u);
+    XWindowAttributes a;
+    XGetWindowAttributes(x, w, &a);
+    EXPECT_EQ(a.width, r.right - r.left);
+    EXPECT_EQ(a.height, r.bottom - r.top);
+
+    // The X window shows what host drew: the snapshot's pixels.
+    std::string picture = root.path() + "/shown.png";
+    ASSERT_EQ(orbtest::RunProgram(ORBUI_PROGRAM, {"snapshot", h, picture}).exitCode, 0);
+    XImage* shown = XGetImage(x, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height),
+                              AllPlanes, ZPixmap);
+    ASSERT_NE(shown, nullptr);
+    // The caption's left end (active: dark blue) and the dialog face in the client area.
+    EXPECT_EQ(XGetPixel(shown, 4, 4) & 0xFFFFFF, 0x0A246Au);
+    EXPECT_EQ(XGetPixel(shown, 8, 30) & 0xFFFFFF, 0xD4D0C8u);
+    XDestroyImage(shown);
+
+    // A mouse click on the Help button (at 7..57 of 220 dialog units across, 125..139 of 150 down).
+    host::RECT client{};
+    host::GetClientRect(demo.hwnd(), &client);
+    host::POINT origin{0, 0};
+    host::ClientToScreen(demo.hwnd(), &origin);
+    int helpX = static_cast<int>(origin.x - r.left + client.right * 32 / 220);
+    int helpY = static_cast<int>(origin.y - r.top + client.bottom * 132 / 150);
+    SendButton(x, w, helpX, helpY);
+    EXPECT_EQ(demo.ReadLine(10000), "command 1009 0");
+
+    // Moving by the caption: the window follows the pointer (the window manager sends WM_MOVE).
+    XEvent press{};
+    press.xbutton.type = ButtonPress;
+    press.xbutton.window = w;
+    press.xbutton.x = 60;
+    press.xbutton.y = 8;
+    press.xbutton.button = Button1;
+    XSendEvent(x, w, True, ButtonPressMask, &press);
+    XEvent motion{};
+    motion.xmotion.type = MotionNotify;
+    motion.xmotion.window = w;
+    motion.xmotion.x_root = r.left + 60 + 40;
+    motion.xmotion.y_root = r.top + 8 + 30;
+    XSendEvent(x, w, True, PointerMotionMask, &motion);
+    XEvent release = press;
+    release.xbutton.type = ButtonRelease;
+    XSendEvent(x, w, True, ButtonReleaseMask, &release);
+    XFlush(x);
+    host::RECT moved{};
+    for (int i = 0; i < 100; ++i) {
+        host::GetWindowRect(demo.hwnd(), &moved);
+        if (moved.left == r.left + 40)
+            break;
+        usleep(20000);
+    }
+    EXPECT_EQ(moved.left, r.left + 40);
+    EXPECT_EQ(moved.top, r.top + 30);
+
+    // Escape typed on the X window is Cancel.
+    SendKey(x, w, XK_Escape);
+    EXPECT_EQ(demo.ReadLine(10000), "command 2 0");
+    EXPECT_EQ(demo.Wait(), 0);
+    XCloseDisplay(x);
+    unsetenv("DISPLAY");
+}
+
+} // namespace
