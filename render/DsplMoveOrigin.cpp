@@ -35,6 +35,7 @@ bool MoveOrigin(DsplState& state, host::LONG x, host::LONG y) {
     state.backgroundRop3 = kRop3PatternCopy;
     state.mix = kDefaultMix;
     ResetPenAndBrush(state);
+    state.glyphColour = 0;
     return true;
 }
 

@@ -164,6 +164,10 @@ TEST_F(DsplPlaybackTest, PensAndDashes) {
             {"dashes below 300 dpi",
              "pen 4 0 1 0 0\nrecord 18 4 2 0 0 5 5",
              {{"x-resolution", "200"}, {"y-resolution", "200"}}},
+            {"dashes at 299 dpi", "pen 1 0 1 0 0\nrecord 18 4 2 0 0 5 5", {{"x-resolution", "299"}}},
+            {"user dashes at 1000 dpi: 13 pixels a point",
+             "pen 7 0 1 0 0 3\nrecord 18 4 2 0 0 5 5",
+             {{"x-resolution", "1000"}}},
             {"alternate dot gap", "pen 2 0 1 0 0\nrecord 18 4 2 0 0 5 5", {{"dash-options", "2"}}},
             {"no gap pass when the background mix leaves the page", "mix 0x0B0D\npen 1 0 1 0 0\n"
                                                                     "record 18 4 2 0 0 5 5"},
@@ -286,6 +290,19 @@ TEST_F(DsplPlaybackTest, Glyphs) {
                 });
 }
 
+TEST_F(DsplPlaybackTest, APageIsPlayedInEveryBand) {
+    // 300 x 100 pixels: two bands of 64 lines. Each band begins at the defaults, so the pen is sent again.
+    auto core = Core(Job({{"page-height", "100"}}));
+    ASSERT_TRUE(core);
+    std::string error;
+    const auto list = driver::ParseDisplayList("page\npen 1 0 1 0x80 0\nrecord 18 4 2 0 60 9 70\n"
+                                               "textcolor 0x40\nglyph 5 66 0 8 1 0xFF\nendpage\nenddoc\n",
+                                               error);
+    ASSERT_TRUE(list) << error;
+    EXPECT_EQ(core->Play(*list), 1);
+    dspltest::ExpectGolden("play-page-bands", TakeLog());
+}
+
 TEST_F(DsplPlaybackTest, MixTurnsIntoRop3) {
     const int expected[] = {0xF0, 0x00, 0x05, 0x0A, 0x0F, 0x50, 0x55, 0x5A, 0x5F,
                             0xA0, 0xA5, 0xAA, 0xAF, 0xF0, 0xF5, 0xFA, 0xFF, 0xF0};
@@ -363,9 +380,17 @@ TEST_F(DsplPlaybackTest, AFailingDrawingCallFailsTheEntry) {
         {"1301=1", "fillrect 0 0 5 5 0"},
         {"1215=0x10000", "record 4 0 2 0 3 1 9"},
         {"1406=1", "brush 2 1 0 0\nrecord 6 8 2 0 0 5 5"},
+        {"1700=1",
+         "bitblt 0xCC 0xCC 0 0 8 1 0 0 8 1 0 0 source w:0 w:0 d:8 d:1 d:1 d:8 d:0 0 0 0 0 0 0 0 0 1"},
+        {"1701=1", "bitblt 0xCC 0xCC 0 0 1 1 0 0 1 1 0 0 source w:3 w:0 d:1 d:1 d:1 d:0 d:0 1"},
+        {"1410=1",
+         "bitblt 0xCC 0xAA 0 0 1 1 0 0 1 1 0 0 source w:3 w:0 d:1 d:1 d:1 d:0 d:0 1 mask w:0 w:0 d:1 d:1 "
+         "d:1 d:0 d:0 0x80"},
+        {"1704=1", "glyph 0 0 1 8 1 0xFF"},
+        {"1706=1", "releaseglyph 1"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.command);
+        SCOPED_TRACE(c.command + std::string(" with ") + c.results);
         std::string error;
         const auto list = driver::ParseDisplayList(c.command, error);
         ASSERT_TRUE(list) << error;
