@@ -16,13 +16,6 @@ namespace dspl {
 
 namespace {
 
-host::DWORD Arg(const void* pointer) {
-    return static_cast<host::DWORD>(reinterpret_cast<host::ULONG_PTR>(pointer));
-}
-host::DWORD Arg(host::LONG value) {
-    return static_cast<host::DWORD>(value);
-}
-
 struct Rect {
     host::LONG x0, y0, x1, y1;
     host::LONG Width() const { return Difference(x1, x0); }
@@ -104,36 +97,24 @@ bool Transfer(DsplState& state, const host::BYTE* destination, const void* sourc
         stride = DecodedStride(bitmap);
     }
     rows += stride * static_cast<std::size_t>(s.y0);
-    BitmapDesc desc{nullptr, w, h, 0, 0, 0};
-    GlobalBlock cut;
-    switch (bitmap.kind) {
-    case 0:
-        if (!SendPalette(state, bitmap, 2))
-            return false;
-        cut = CutRows(rows, stride, s.x0, w, h, 1);
-        desc.bitsPerPixel = 1;
-        break;
-    case 1:
-        if (!SendPalette(state, bitmap, 16))
-            return false;
-        cut = CutRows(rows, stride, s.x0, w, h, 4);
-        desc.bitsPerPixel = 4;
-        break;
-    case 2:
-        if (!SendPalette(state, bitmap, 256))
-            return false;
-        cut = CutRows(rows, stride, s.x0, w, h, 8);
-        desc.bitsPerPixel = 8;
-        break;
-    default:
-        cut = CutRows(rows, stride, s.x0, w, h, 8, 4);
-        desc.bitsPerPixel = 255;
-        break;
-    }
+    // Per kind: palette entries sent (levels have none), bits per pixel, bits per pixel as described
+    // and zero bytes after the rows.
+    struct KindLayout {
+        host::DWORD paletteEntries;
+        int bits;
+        host::BYTE described;
+        std::size_t extra;
+    };
+    constexpr KindLayout kLayouts[] = {{2, 1, 1, 0}, {16, 4, 4, 0}, {256, 8, 8, 0}, {0, 8, 255, 4}};
+    const KindLayout& layout = kLayouts[bitmap.kind];
+    if (layout.paletteEntries > 0 && !SendPalette(state, bitmap, layout.paletteEntries))
+        return false;
+    const GlobalBlock cut = CutRows(rows, stride, s.x0, w, h, layout.bits, layout.extra);
     decoded.reset();
-    const std::size_t rowBytes = PackedRowBytes(w, desc.bitsPerPixel == 255 ? 8 : desc.bitsPerPixel);
+    const std::size_t rowBytes = PackedRowBytes(w, layout.bits);
     if (!cut || rowBytes > 0xFFFF)
         return false;
+    BitmapDesc desc{nullptr, w, h, 0, layout.described, 0};
     desc.rows = cut.get();
     desc.stride = static_cast<host::WORD>(rowBytes);
 

@@ -81,13 +81,10 @@ bool SetClip(DsplState& state, const void* record) {
     if (w == 0 || h == 0) {
         // An empty clip: a figure of one point.
         const host::LONG point[2] = {r[0], r[1]};
-        if (!Draw<1201>(state, static_cast<host::DWORD>(r[0]), static_cast<host::DWORD>(r[1])) ||
-            !Draw<1202>(state, static_cast<host::DWORD>(reinterpret_cast<host::ULONG_PTR>(point)),
-                        host::DWORD{1}) ||
+        if (!Draw<1201>(state, Arg(r[0]), Arg(r[1])) || !Draw<1202>(state, Arg(point), host::DWORD{1}) ||
             !Draw<1205>(state))
             return false;
-    } else if (!Draw<1206>(state, static_cast<host::DWORD>(r[0]), static_cast<host::DWORD>(r[1]),
-                           static_cast<host::DWORD>(w), static_cast<host::DWORD>(h))) {
+    } else if (!Draw<1206>(state, Arg(r[0]), Arg(r[1]), Arg(w), Arg(h))) {
         return false;
     }
     state.lastRecordType = 0;
@@ -112,9 +109,8 @@ bool FillRect(DsplState& state, const host::LONG r[4], host::DWORD colour) {
     if (!Draw<1200>(state))
         return false;
     state.pathDepth = 0;
-    if (!Draw<1206>(state, static_cast<host::DWORD>(r[0]), static_cast<host::DWORD>(r[1]),
-                    static_cast<host::DWORD>(w), static_cast<host::DWORD>(h)) ||
-        !SendRop(state, kRop3PatternCopy) || !Draw<1301>(state, host::DWORD{0}))
+    if (!Draw<1206>(state, Arg(r[0]), Arg(r[1]), Arg(w), Arg(h)) || !SendRop(state, kRop3PatternCopy) ||
+        !Draw<1301>(state, host::DWORD{0}))
         return false;
     state.lastRecordType = 0;
     return true;

@@ -18,13 +18,6 @@ namespace dspl {
 
 namespace {
 
-host::DWORD Arg(const void* pointer) {
-    return static_cast<host::DWORD>(reinterpret_cast<host::ULONG_PTR>(pointer));
-}
-host::DWORD Arg(host::LONG value) {
-    return static_cast<host::DWORD>(value);
-}
-
 class RecordPlayer {
 public:
     RecordPlayer(DsplState& state, host::BYTE flags, host::WORD type, host::DWORD count,

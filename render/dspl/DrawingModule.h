@@ -32,6 +32,14 @@ inline bool DrawingSucceeded(host::DWORD status) {
     return (status & 0xFFFF) == 0;
 }
 
+// A pointer or a signed value as the 32-bit argument of a drawing function.
+inline host::DWORD Arg(const void* pointer) {
+    return static_cast<host::DWORD>(reinterpret_cast<host::ULONG_PTR>(pointer));
+}
+inline host::DWORD Arg(host::LONG value) {
+    return static_cast<host::DWORD>(value);
+}
+
 // Calls drawing function `ordinal` with `args` and the drawing instance H as the last argument.
 template <host::WORD ordinal, class... Args>
 host::DWORD CallDrawing(const DsplState& state, Args... args) {

@@ -27,10 +27,6 @@ GlobalBlock AllocateBlock(std::size_t bytes) {
     return GlobalBlock(static_cast<host::BYTE*>(host::GlobalAlloc(host::GMEM_FIXED, bytes)));
 }
 
-host::DWORD AsArgument(const void* pointer) {
-    return static_cast<host::DWORD>(reinterpret_cast<host::ULONG_PTR>(pointer));
-}
-
 // A palette entry (blue, green, red, fourth byte) as a colour value: blue << 16 | green << 8 | red.
 host::DWORD PaletteColour(const host::BYTE* pattern, int index) {
     const host::BYTE* entry = pattern + kPatternHeaderSize + 4 * index;
@@ -42,12 +38,12 @@ bool SendDashes(DsplState& state, const host::LONG* entries, host::DWORD count, 
         // Zero-length ends turn every dash into a gap and every gap into a dash.
         std::vector<host::LONG> inverted(count + 2, 0);
         std::memcpy(inverted.data() + 1, entries, count * sizeof(host::LONG));
-        if (!Draw<1401>(state, AsArgument(inverted.data()), count + 2, host::DWORD{0}))
+        if (!Draw<1401>(state, Arg(inverted.data()), count + 2, host::DWORD{0}))
             return false;
         state.dashCache = 7;
         return true;
     }
-    return Draw<1401>(state, AsArgument(count > 0 ? entries : nullptr), count, host::DWORD{0});
+    return Draw<1401>(state, Arg(count > 0 ? entries : nullptr), count, host::DWORD{0});
 }
 
 // Applies the thin-line rule before a stroke: one-pixel lines copied or inverted are drawn two wide.
@@ -235,7 +231,7 @@ host::LONG RealizeBrush(DsplState& state, bool opaque) {
                 result = 3;
             }
         }
-        if (!Draw<1406>(state, AsArgument(sendDesc ? &desc : nullptr), sentOpaque))
+        if (!Draw<1406>(state, Arg(sendDesc ? &desc : nullptr), sentOpaque))
             return -1;
         state.hatchCache = state.brush.hatch;
         state.brushCache = static_cast<host::SHORT>(result);
