@@ -1,6 +1,7 @@
 // The demo dialog of the resource library: built from its template, drawn, clicked and driven by keys.
 #include "DemoDialog.h"
 #include "host/base/module/Module.h"
+#include "host/dialog/Accelerators.h"
 #include "host/dialog/Controls.h"
 #include "host/dialog/Dialog.h"
 #include "host/gdi/Drawing.h"
@@ -230,6 +231,39 @@ TEST_F(DemoDialog, ModalDialogAnswersEndDialogsResult) {
     EXPECT_EQ(DialogBoxParamA(module, MAKEINTRESOURCEA(999), owner, ModalProc, 0), -1);
     DestroyWindow(owner);
     UnregisterClassA("DemoOwner", nullptr);
+}
+
+TEST_F(DemoDialog, AcceleratorsTurnKeysIntoCommands) {
+    HACCEL table = LoadAcceleratorsA(module, MAKEINTRESOURCEA(IDA_DEMO));
+    ASSERT_NE(table, nullptr);
+    struct Case {
+        UINT message;
+        WPARAM key;
+        bool control, shift;
+        int command; // 0: not translated
+    } cases[] = {
+        {WM_KEYDOWN, VK_F1, false, false, IDM_HELP},
+        {WM_KEYDOWN, VK_F1, true, false, 0},
+        {WM_CHAR, 'R' - '@', true, false, IDM_REFRESH},
+        {WM_KEYDOWN, 'S', true, true, IDM_SAVE},
+        {WM_KEYDOWN, 'S', true, false, 0},
+        {WM_KEYUP, VK_F1, false, false, 0},
+    };
+    for (const auto& c : cases) {
+        seen.commands.clear();
+        SetKeyDown(VK_CONTROL, c.control);
+        SetKeyDown(VK_SHIFT, c.shift);
+        MSG msg{dialog, c.message, c.key, 0, 0, {0, 0}};
+        EXPECT_EQ(TranslateAcceleratorA(dialog, table, &msg), c.command ? TRUE : FALSE) << c.key;
+        if (c.command) {
+            ASSERT_EQ(seen.commands.size(), 1u);
+            EXPECT_EQ(seen.commands[0], (std::pair<int, WORD>{c.command, 1}));
+        } else {
+            EXPECT_TRUE(seen.commands.empty());
+        }
+    }
+    SetKeyDown(VK_CONTROL, false);
+    SetKeyDown(VK_SHIFT, false);
 }
 
 TEST(DialogItems, NumbersAndTexts) {

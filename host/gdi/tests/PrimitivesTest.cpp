@@ -2,6 +2,8 @@
 #include "host/gdi/Bitmaps.h"
 #include "host/gdi/Drawing.h"
 #include "host/gdi/Gdi.h"
+#include "host/gdi/Icons.h"
+#include "host/gdi/ImageList.h"
 
 #include <gtest/gtest.h>
 
@@ -243,6 +245,57 @@ TEST(Gdi, BitmapIsInOneMemoryDCAtATime) {
     DeleteDC(a);
     DeleteDC(b);
     DeleteObject(bitmap);
+}
+
+} // namespace
+
+namespace {
+
+using namespace host;
+
+TEST_F(Canvas, ImageListFromAMaskedStripDrawsWithTransparency) {
+    // A 2-image strip of 4 x 4: magenta is the mask colour; the first image has a red centre, the second
+    // is blue all over.
+    HDC strip = CreateCompatibleDC(dc);
+    HBITMAP bits = CreateCompatibleBitmap(dc, 8, 4);
+    HGDIOBJ old = SelectObject(strip, bits);
+    HBRUSH magenta = CreateSolidBrush(RGB(255, 0, 255));
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    RECT first{0, 0, 4, 4}, centre{1, 1, 3, 3}, second{4, 0, 8, 4};
+    FillRect(strip, &first, magenta);
+    FillRect(strip, &centre, red);
+    FillRect(strip, &second, blue);
+    SelectObject(strip, old);
+
+    HIMAGELIST list = ImageList_Create(4, 4, ILC_COLOR24 | ILC_MASK, 2, 2);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(ImageList_AddMasked(list, bits, RGB(255, 0, 255)), 0);
+    EXPECT_EQ(ImageList_GetImageCount(list), 2);
+    ASSERT_TRUE(ImageList_Draw(list, 0, dc, 10, 10, ILD_TRANSPARENT));
+    EXPECT_EQ(GetPixel(dc, 10, 10), RGB(255, 255, 255)); // masked: the background shows
+    EXPECT_EQ(GetPixel(dc, 11, 11), RGB(255, 0, 0));
+    ASSERT_TRUE(ImageList_Draw(list, 1, dc, 20, 10, ILD_NORMAL));
+    EXPECT_EQ(GetPixel(dc, 20, 10), RGB(0, 0, 255));
+    EXPECT_FALSE(ImageList_Draw(list, 2, dc, 0, 0, ILD_NORMAL));
+    int cx = 0, cy = 0;
+    EXPECT_TRUE(ImageList_GetIconSize(list, &cx, &cy));
+    EXPECT_EQ(cx, 4);
+    // An icon added is scaled to the list's size.
+    HICON icon = ImageList_GetIcon(list, 1, 0);
+    HIMAGELIST big = ImageList_Create(8, 8, ILC_COLOR32 | ILC_MASK, 1, 1);
+    EXPECT_EQ(ImageList_AddIcon(big, icon), 0);
+    ImageList_Draw(big, 0, dc, 0, 20, ILD_NORMAL);
+    EXPECT_EQ(GetPixel(dc, 7, 27), RGB(0, 0, 255));
+    EXPECT_TRUE(ImageList_Destroy(big));
+    EXPECT_TRUE(ImageList_Destroy(list));
+    EXPECT_FALSE(ImageList_Destroy(list));
+    DestroyIcon(icon);
+    DeleteObject(magenta);
+    DeleteObject(red);
+    DeleteObject(blue);
+    DeleteObject(bits);
+    DeleteDC(strip);
 }
 
 } // namespace
