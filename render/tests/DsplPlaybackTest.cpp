@@ -248,6 +248,8 @@ TEST_F(DsplPlaybackTest, BitmapTransfers) {
             {"eight-bit run-length cut at its size",
              "bitblt 0xCC 0xCC 0 0 4 2 0 0 4 2 0 0 source w:2 w:1 d:4 d:2 "
              "d:4 d:0 d:4 4 7 0 0 4 9 0 1"},
+            {"an absolute run past the data's end reads no further",
+             "bitblt 0xCC 0xCC 0 0 4 1 0 0 4 1 0 0 source w:2 w:1 d:4 d:1 d:4 d:0 d:4 0 4 1 2"},
             {"eight-bit run past the width is cut",
              "bitblt 0xCC 0xCC 0 0 2 1 0 0 2 1 0 0 source w:2 w:1 d:2 d:1 "
              "d:4 d:0 d:4 5 7 0 1"},
