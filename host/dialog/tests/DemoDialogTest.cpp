@@ -4,6 +4,7 @@
 #include "host/dialog/Accelerators.h"
 #include "host/dialog/Controls.h"
 #include "host/dialog/Dialog.h"
+#include "host/dialog/Menus.h"
 #include "host/gdi/Drawing.h"
 #include "host/gdi/Gdi.h"
 #include "host/gdi/WindowPaint.h"
@@ -264,6 +265,40 @@ TEST_F(DemoDialog, AcceleratorsTurnKeysIntoCommands) {
     }
     SetKeyDown(VK_CONTROL, false);
     SetKeyDown(VK_SHIFT, false);
+}
+
+TEST_F(DemoDialog, SystemMenuAndPopupMenus) {
+    HMENU system = GetSystemMenu(dialog, FALSE);
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(GetSystemMenu(dialog, FALSE), system);
+    // A dialog frame has no size or minimise boxes: Move, a separator, Close.
+    ASSERT_EQ(GetMenuItemCount(system), 3);
+    EXPECT_EQ(GetMenuItemID(system, 0), SC_MOVE);
+    EXPECT_EQ(GetMenuState(system, 1, MF_BYPOSITION), MF_SEPARATOR);
+    EXPECT_EQ(GetMenuItemID(system, 2), SC_CLOSE);
+    // The program's own items after a separator, and Close greyed.
+    EXPECT_TRUE(AppendMenuA(system, MF_SEPARATOR, 0, nullptr));
+    EXPECT_TRUE(AppendMenuA(system, MF_STRING, 0x0110, "&About..."));
+    EXPECT_EQ(EnableMenuItem(system, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED), MF_ENABLED);
+    EXPECT_EQ(GetMenuState(system, SC_CLOSE, MF_BYCOMMAND), MF_GRAYED);
+    EXPECT_EQ(EnableMenuItem(system, SC_CLOSE, MF_BYCOMMAND | MF_ENABLED), MF_GRAYED);
+    EXPECT_EQ(GetMenuState(system, 4242, MF_BYCOMMAND), static_cast<UINT>(-1));
+    char text[32] = {};
+    EXPECT_EQ(GetMenuStringA(system, 0x0110, text, sizeof text, MF_BYCOMMAND), 9);
+    EXPECT_STREQ(text, "&About...");
+    EXPECT_EQ(GetSystemMenu(dialog, TRUE), nullptr);
+    EXPECT_EQ(GetMenuItemCount(GetSystemMenu(dialog, FALSE)), 3);
+
+    // Headless, a popup menu is dismissed at once: nothing chosen, no command.
+    HMENU popup = CreatePopupMenu();
+    AppendMenuA(popup, MF_STRING, 100, "Refresh");
+    AppendMenuA(popup, MF_STRING | MF_CHECKED, 101, "Keep on top");
+    EXPECT_EQ(CheckMenuItem(popup, 101, MF_BYCOMMAND | MF_UNCHECKED), MF_CHECKED);
+    seen.commands.clear();
+    EXPECT_EQ(TrackPopupMenu(popup, TPM_RETURNCMD, 10, 10, 0, dialog, nullptr), 0);
+    EXPECT_TRUE(seen.commands.empty());
+    EXPECT_TRUE(DestroyMenu(popup));
+    EXPECT_FALSE(DestroyMenu(popup));
 }
 
 TEST(DialogItems, NumbersAndTexts) {

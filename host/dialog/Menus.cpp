@@ -1,0 +1,354 @@
+#include "host/dialog/Menus.h"
+
+#include "host/base/LastError.h"
+#include "host/display/Display.h"
+#include "host/gdi/Drawing.h"
+#include "host/gdi/Gdi.h"
+#include "host/gdi/Rects.h"
+#include "host/gdi/Text.h"
+#include "host/gdi/WindowPaint.h"
+#include "host/window/KeyState.h"
+#include "host/window/MessageApi.h"
+#include "host/window/Messages.h"
+#include "host/window/WindowApi.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace host {
+namespace {
+
+struct MenuItem {
+    UINT flags = 0;
+    UINT_PTR id = 0;
+    std::string text;
+};
+
+struct MenuObject {
+    bool popup = false;
+    std::vector<MenuItem> items;
+};
+
+std::mutex menusMutex;
+std::unordered_map<UINT_PTR, std::shared_ptr<MenuObject>>& Menus() {
+    static auto* menus = new std::unordered_map<UINT_PTR, std::shared_ptr<MenuObject>>;
+    return *menus;
+}
+std::unordered_map<HWND, HMENU>& SystemMenus() {
+    static auto* menus = new std::unordered_map<HWND, HMENU>;
+    return *menus;
+}
+UINT_PTR nextMenu = 0x30002;
+
+std::shared_ptr<MenuObject> Find(HMENU menu) {
+    std::lock_guard guard(menusMutex);
+    auto it = Menus().find(reinterpret_cast<UINT_PTR>(menu));
+    return it == Menus().end() ? nullptr : it->second;
+}
+
+HMENU Make(bool popup) {
+    auto menu = std::make_shared<MenuObject>();
+    menu->popup = popup;
+    std::lock_guard guard(menusMutex);
+    auto value = nextMenu;
+    nextMenu += 4;
+    Menus()[value] = std::move(menu);
+    return reinterpret_cast<HMENU>(value);
+}
+
+MenuItem* ItemOf(MenuObject& menu, UINT item, UINT flags) {
+    if (flags & MF_BYPOSITION)
+        return item < menu.items.size() ? &menu.items[item] : nullptr;
+    for (auto& i : menu.items)
+        if (!(i.flags & (MF_SEPARATOR | MF_POPUP)) && i.id == item)
+            return &i;
+    return nullptr;
+}
+
+// The popup window of a tracked menu: one row per item; a click chooses, Escape or a click elsewhere
+// dismisses.
+struct Tracking {
+    std::shared_ptr<MenuObject> menu;
+    int rowHeight = 18;
+    int hot = -1;
+    bool done = false;
+    UINT_PTR chosen = 0;
+};
+thread_local Tracking* tracking = nullptr;
+
+int RowAt(int y) {
+    return tracking ? (y - 2) / tracking->rowHeight : -1;
+}
+
+bool Choosable(const MenuItem& item) {
+    return !(item.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED | MF_POPUP));
+}
+
+LRESULT PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (tracking == nullptr)
+        return DefWindowProcA(hwnd, msg, wParam, lParam);
+    switch (msg) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        FillRect(dc, &client, GetSysColorBrush(COLOR_MENU));
+        RECT edge = client;
+        DrawEdge(dc, &edge, EDGE_RAISED, BF_RECT);
+        HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+        SetBkMode(dc, TRANSPARENT);
+        for (std::size_t i = 0; i < tracking->menu->items.size(); ++i) {
+            const auto& item = tracking->menu->items[i];
+            RECT row{2, 2 + static_cast<LONG>(i) * tracking->rowHeight, client.right - 2,
+                     2 + static_cast<LONG>(i + 1) * tracking->rowHeight};
+            if (item.flags & MF_SEPARATOR) {
+                RECT line{row.left + 1, (row.top + row.bottom) / 2 - 1, row.right - 1, row.bottom};
+                DrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
+                continue;
+            }
+            bool hot = static_cast<int>(i) == tracking->hot && Choosable(item);
+            if (hot)
+                FillRect(dc, &row, GetSysColorBrush(COLOR_HIGHLIGHT));
+            SetTextColor(dc, GetSysColor((item.flags & (MF_GRAYED | MF_DISABLED)) ? COLOR_GRAYTEXT
+                                         : hot                                    ? COLOR_HIGHLIGHTTEXT
+                                                                                  : COLOR_MENUTEXT));
+            RECT text{row.left + 18, row.top, row.right - 8, row.bottom};
+            std::string label = item.text.substr(0, item.text.find('\t'));
+            DrawTextA(dc, label.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER);
+            if (item.flags & MF_CHECKED) {
+                RECT mark{row.left + 4, row.top, row.left + 16, row.bottom};
+                DrawTextA(dc, "\xd7", -1, &mark, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+            }
+        }
+        SelectObject(dc, old);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_MOUSEMOVE: {
+        int row = RowAt(static_cast<SHORT>(HIWORD(static_cast<UINT_PTR>(lParam))));
+        if (row != tracking->hot) {
+            tracking->hot = row;
+            InvalidateRect(hwnd, nullptr, FALSE);
+        }
+        return 0;
+    }
+    case WM_LBUTTONUP: {
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        POINT p{static_cast<SHORT>(LOWORD(static_cast<UINT_PTR>(lParam))),
+                static_cast<SHORT>(HIWORD(static_cast<UINT_PTR>(lParam)))};
+        int row = RowAt(p.y);
+        if (PtInRect(&client, p) && row >= 0 && row < static_cast<int>(tracking->menu->items.size())) {
+            const auto& item = tracking->menu->items[static_cast<std::size_t>(row)];
+            if (!Choosable(item))
+                return 0;
+            tracking->chosen = item.id;
+        }
+        tracking->done = true;
+        return 0;
+    }
+    case WM_KEYDOWN:
+        if (wParam == VK_ESCAPE)
+            tracking->done = true;
+        return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE)
+            tracking->done = true;
+        return DefWindowProcA(hwnd, msg, wParam, lParam);
+    default:
+        return DefWindowProcA(hwnd, msg, wParam, lParam);
+    }
+}
+
+} // namespace
+
+HMENU CreateMenu() {
+    return Make(false);
+}
+
+HMENU CreatePopupMenu() {
+    return Make(true);
+}
+
+BOOL DestroyMenu(HMENU handle) {
+    auto menu = Find(handle);
+    if (!menu) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    for (const auto& item : menu->items)
+        if (item.flags & MF_POPUP)
+            DestroyMenu(reinterpret_cast<HMENU>(item.id));
+    std::lock_guard guard(menusMutex);
+    Menus().erase(reinterpret_cast<UINT_PTR>(handle));
+    return TRUE;
+}
+
+BOOL AppendMenuA(HMENU handle, UINT flags, UINT_PTR id, LPCSTR text) {
+    auto menu = Find(handle);
+    if (!menu) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    MenuItem item{flags, id, (text && !(flags & MF_SEPARATOR)) ? text : ""};
+    menu->items.push_back(std::move(item));
+    return TRUE;
+}
+
+BOOL DeleteMenu(HMENU handle, UINT item, UINT flags) {
+    auto menu = Find(handle);
+    if (!menu)
+        return FALSE;
+    MenuItem* found = ItemOf(*menu, item, flags);
+    if (found == nullptr)
+        return FALSE;
+    if (found->flags & MF_POPUP)
+        DestroyMenu(reinterpret_cast<HMENU>(found->id));
+    menu->items.erase(menu->items.begin() + (found - menu->items.data()));
+    return TRUE;
+}
+
+int GetMenuItemCount(HMENU handle) {
+    auto menu = Find(handle);
+    return menu ? static_cast<int>(menu->items.size()) : -1;
+}
+
+UINT GetMenuItemID(HMENU handle, int position) {
+    auto menu = Find(handle);
+    if (!menu || position < 0 || position >= static_cast<int>(menu->items.size()))
+        return static_cast<UINT>(-1);
+    const auto& item = menu->items[static_cast<std::size_t>(position)];
+    if (item.flags & MF_POPUP)
+        return static_cast<UINT>(-1);
+    return static_cast<UINT>(item.id);
+}
+
+UINT EnableMenuItem(HMENU handle, UINT item, UINT enable) {
+    auto menu = Find(handle);
+    MenuItem* found = menu ? ItemOf(*menu, item, enable) : nullptr;
+    if (found == nullptr)
+        return static_cast<UINT>(-1);
+    UINT previous = found->flags & (MF_GRAYED | MF_DISABLED);
+    found->flags = (found->flags & ~(MF_GRAYED | MF_DISABLED)) | (enable & (MF_GRAYED | MF_DISABLED));
+    return previous;
+}
+
+DWORD CheckMenuItem(HMENU handle, UINT item, UINT check) {
+    auto menu = Find(handle);
+    MenuItem* found = menu ? ItemOf(*menu, item, check) : nullptr;
+    if (found == nullptr)
+        return static_cast<DWORD>(-1);
+    DWORD previous = found->flags & MF_CHECKED;
+    found->flags = (found->flags & ~MF_CHECKED) | (check & MF_CHECKED);
+    return previous;
+}
+
+UINT GetMenuState(HMENU handle, UINT item, UINT flags) {
+    auto menu = Find(handle);
+    MenuItem* found = menu ? ItemOf(*menu, item, flags) : nullptr;
+    if (found == nullptr)
+        return static_cast<UINT>(-1);
+    return found->flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_SEPARATOR | MF_POPUP);
+}
+
+int GetMenuStringA(HMENU handle, UINT item, LPSTR text, int maxCount, UINT flags) {
+    auto menu = Find(handle);
+    MenuItem* found = menu ? ItemOf(*menu, item, flags) : nullptr;
+    if (found == nullptr)
+        return 0;
+    if (text == nullptr || maxCount <= 0)
+        return static_cast<int>(found->text.size());
+    int copied = std::min(static_cast<int>(found->text.size()), maxCount - 1);
+    found->text.copy(text, static_cast<std::size_t>(copied));
+    text[copied] = '\0';
+    return copied;
+}
+
+HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
+    if (!IsWindow(hwnd))
+        return nullptr;
+    HMENU existing = nullptr;
+    {
+        std::lock_guard guard(menusMutex);
+        auto it = SystemMenus().find(hwnd);
+        if (it != SystemMenus().end())
+            existing = it->second;
+        if (revert)
+            SystemMenus().erase(hwnd);
+    }
+    if (revert) {
+        if (existing)
+            DestroyMenu(existing);
+        return nullptr;
+    }
+    if (existing)
+        return existing;
+    auto style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
+    HMENU menu = CreatePopupMenu();
+    bool boxes = (style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) && (style & WS_THICKFRAME);
+    if (boxes)
+        AppendMenuA(menu, MF_STRING | MF_GRAYED, SC_RESTORE, "&Restore");
+    AppendMenuA(menu, MF_STRING, SC_MOVE, "&Move");
+    if (boxes) {
+        AppendMenuA(menu, MF_STRING, 0xF000 /* SC_SIZE */, "&Size");
+        AppendMenuA(menu, MF_STRING, SC_MINIMIZE, "Mi&nimize");
+        AppendMenuA(menu, MF_STRING, SC_MAXIMIZE, "Ma&ximize");
+    }
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(menu, MF_STRING, SC_CLOSE, "&Close\tAlt+F4");
+    std::lock_guard guard(menusMutex);
+    SystemMenus()[hwnd] = menu;
+    return menu;
+}
+
+BOOL TrackPopupMenu(HMENU handle, UINT flags, int x, int y, int, HWND owner, LPCRECT) {
+    auto menu = Find(handle);
+    if (!menu || tracking != nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    UINT_PTR chosen = 0;
+    if (SelectDisplayPresenter()) {
+        static std::once_flag once;
+        std::call_once(once, [] {
+            WNDCLASSA wc{};
+            wc.style = CS_SAVEBITS;
+            wc.lpfnWndProc = PopupProc;
+            wc.lpszClassName = "#32768";
+            RegisterClassA(&wc);
+        });
+        Tracking state;
+        state.menu = menu;
+        tracking = &state;
+        int width = 160;
+        int height = 4 + state.rowHeight * static_cast<int>(menu->items.size());
+        HWND popup = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "#32768", "", WS_POPUP | WS_VISIBLE, x,
+                                     y, width, height, owner, nullptr, nullptr, nullptr);
+        if (popup) {
+            SetForegroundWindow(popup);
+            MSG msg;
+            while (!state.done && IsWindow(popup) && GetMessageA(&msg, nullptr, 0, 0)) {
+                if (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP)
+                    msg.hwnd = popup;
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+            DestroyWindow(popup);
+        }
+        chosen = state.chosen;
+        tracking = nullptr;
+    }
+    if (flags & TPM_RETURNCMD)
+        return static_cast<BOOL>(chosen);
+    if (chosen != 0 && owner && !(flags & TPM_NONOTIFY))
+        SendMessageA(owner, WM_COMMAND, MAKELONG(static_cast<WORD>(chosen), 0), 0);
+    return TRUE;
+}
+
+} // namespace host
