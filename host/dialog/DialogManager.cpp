@@ -6,6 +6,7 @@
 #include "host/dialog/Controls.h"
 #include "host/dialog/DialogState.h"
 #include "host/dialog/DialogTemplate.h"
+#include "host/dialog/MessageBoxDialog.h"
 #include "host/dialog/RemoteControl.h"
 #include "host/display/Display.h"
 #include "host/gdi/Drawing.h"
@@ -18,6 +19,7 @@
 #include "host/window/MessageBox.h"
 #include "host/window/Messages.h"
 #include "host/window/WindowApi.h"
+#include "host/window/WindowHooks.h"
 
 #include <cstring>
 #include <limits>
@@ -207,6 +209,12 @@ HWND CreateFromTemplate(HINSTANCE instance, const void* data, std::size_t size, 
     }
     return dialog;
 }
+
+// A program that makes dialogs shows real message boxes when a display exists.
+struct MessageBoxes {
+    MessageBoxes() { SetMessageBoxShower(&ShowMessageBox); }
+};
+const MessageBoxes installed;
 
 INT_PTR RunModal(HWND dialog, HWND owner) {
     if (dialog == nullptr)

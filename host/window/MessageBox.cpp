@@ -1,6 +1,7 @@
 #include "host/window/MessageBox.h"
 
 #include "host/base/Root.h"
+#include "host/window/WindowHooks.h"
 
 #include <cstdio>
 #include <mutex>
@@ -8,7 +9,7 @@
 
 namespace host {
 
-int MessageBoxA(HWND /*owner*/, LPCSTR text, LPCSTR caption, UINT type) {
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     const std::string line =
         std::string(caption != nullptr ? caption : "Error") + ": " + (text != nullptr ? text : "");
     std::fprintf(stderr, "%s\n", line.c_str());
@@ -19,6 +20,12 @@ int MessageBoxA(HWND /*owner*/, LPCSTR text, LPCSTR caption, UINT type) {
             std::fprintf(log, "%s\n", line.c_str());
             std::fclose(log);
         }
+    }
+    // With a display the dialogs show a real box (see WindowHooks.h); the line above is written either way.
+    if (MessageBoxShower shower = CurrentMessageBoxShower()) {
+        int answer = shower(owner, text, caption, type);
+        if (answer > 0)
+            return answer;
     }
     return (type & 0x0F) == MB_YESNO ? IDYES : IDOK;
 }

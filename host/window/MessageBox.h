@@ -25,7 +25,8 @@ inline constexpr int IDNO = 7;
 // MessageBoxA: shows text and caption with the buttons and icon of type and answers the button chosen.
 // Headless (no display, or ORB_DISPLAY=none) nobody can answer: the box is written to standard error as
 // "caption: text", appended to $ORB_ROOT/run/messagebox.log (one line, for tests to read), and answered
-// with its default button (IDOK, or IDYES for MB_YESNO).
+// with its default button (IDOK, or IDYES for MB_YESNO). With a display (once the dialogs are in use) the
+// line is still written, and a real box is shown and answers the button chosen.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 } // namespace host

@@ -22,6 +22,7 @@ std::vector<ChangeListener>& Listeners() {
     return *listeners;
 }
 std::atomic<PaintSource> paintSource{nullptr};
+std::atomic<MessageBoxShower> messageBoxShower{nullptr};
 
 } // namespace
 
@@ -66,6 +67,14 @@ void NotifyChangeListeners(HWND hwnd, unsigned changes) {
     }
     for (auto listener : listeners)
         listener(hwnd, changes);
+}
+
+void SetMessageBoxShower(MessageBoxShower shower) {
+    messageBoxShower.store(shower);
+}
+
+MessageBoxShower CurrentMessageBoxShower() {
+    return messageBoxShower.load();
 }
 
 void WakeWindowThread(HWND hwnd) {

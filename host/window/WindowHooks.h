@@ -25,6 +25,12 @@ using ChangeListener = void (*)(HWND hwnd, unsigned changes);
 void AddChangeListener(ChangeListener listener);
 void NotifyChangeListeners(HWND hwnd, unsigned changes);
 
+// Shows a message box for real (a display exists): answers the button chosen, or -1 when it cannot
+// be shown and MessageBoxA keeps its headless answer.
+using MessageBoxShower = int (*)(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+void SetMessageBoxShower(MessageBoxShower shower);
+MessageBoxShower CurrentMessageBoxShower();
+
 // Wakes the thread that owns a window of this process so that it looks at its queue again (a window
 // that became invalid gives it WM_PAINT to take).
 void WakeWindowThread(HWND hwnd);

@@ -1,11 +1,12 @@
 // host_dialog_demo: shows the demo dialog and reports what it gets, for the tests that drive it from
 // outside and for the README's pictures.
 //
-//   host_dialog_demo [--japanese] [--snapshot FILE]
+//   host_dialog_demo [--japanese] [--messagebox] [--snapshot FILE]
 //
 // Prints the dialog's handle, then one line "command ID CODE" for every WM_COMMAND; ends when the
 // dialog is closed. With --snapshot it writes the dialog to FILE and ends at once. --japanese shows the
-// texts in Japanese (the system code page must be 932).
+// texts in Japanese (the system code page must be 932); --messagebox asks an OK/Cancel question once the
+// dialog shows and prints "messagebox ANSWER".
 #include "DemoDialog.h"
 #include "host/base/module/Module.h"
 #include "host/dialog/Controls.h"
@@ -82,10 +83,13 @@ void ShowJapanese(HWND dialog) {
 
 int main(int argc, char** argv) {
     bool japanese = false;
+    bool messageBox = false;
     std::string snapshot;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--japanese") == 0)
             japanese = true;
+        else if (std::strcmp(argv[i], "--messagebox") == 0)
+            messageBox = true;
         else if (std::strcmp(argv[i], "--snapshot") == 0 && i + 1 < argc)
             snapshot = argv[++i];
         else {
@@ -108,6 +112,12 @@ int main(int argc, char** argv) {
         return SnapshotWindowToPng(dialog, snapshot) ? 0 : 1;
     std::printf("%u\n", HwndValue(dialog));
     std::fflush(stdout);
+    if (messageBox) {
+        int answer = MessageBoxA(dialog, "The toner is low. Order a new cartridge?", "Printer status",
+                                 MB_OKCANCEL | MB_ICONEXCLAMATION);
+        std::printf("messagebox %d\n", answer);
+        std::fflush(stdout);
+    }
     MSG msg;
     while (!ended && GetMessageA(&msg, nullptr, 0, 0)) {
         if (!IsDialogMessageA(dialog, &msg)) {

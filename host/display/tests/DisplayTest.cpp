@@ -16,6 +16,7 @@
 #include <X11/keysym.h>
 
 #include <cstdlib>
+#include <fstream>
 
 namespace {
 
@@ -151,6 +152,49 @@ TEST(Display, DemoDialogOnAnXServer) {
     EXPECT_EQ(demo.ReadLine(10000), "command 2 0");
     EXPECT_EQ(demo.Wait(), 0);
     XCloseDisplay(x);
+    unsetenv("DISPLAY");
+}
+
+TEST(Display, MessageBoxIsARealBoxOnTheDisplay) {
+    orbtest::TempRoot root;
+    displaytest::XvfbServer server;
+    if (!server.running())
+        GTEST_SKIP() << "no Xvfb could be started";
+    setenv("DISPLAY", server.display().c_str(), 1);
+    unsetenv("ORB_DISPLAY");
+    orbuitest::DemoProcess demo({"--messagebox"});
+    ASSERT_NE(demo.hwnd(), nullptr);
+    char own[16];
+    std::snprintf(own, sizeof own, "0x%08X", host::HwndValue(demo.hwnd()));
+    // The box: the other dialog of the program, on top.
+    std::string box;
+    for (int i = 0; i < 100 && box.empty(); ++i) {
+        std::string list = orbtest::RunProgram(ORBUI_PROGRAM, {"list"}).out;
+        std::size_t at = 0;
+        while (at < list.size()) {
+            std::size_t end = list.find('\n', at);
+            std::string line = list.substr(at, end - at);
+            if (line.find("\t#32770\tPrinter status\tvisible") != std::string::npos &&
+                line.rfind(own, 0) != 0)
+                box = line.substr(0, line.find('\t'));
+            at = end == std::string::npos ? list.size() : end + 1;
+        }
+        if (box.empty())
+            usleep(50000);
+    }
+    ASSERT_FALSE(box.empty());
+    std::string picture = root.path() + "/box.png";
+    EXPECT_EQ(orbtest::RunProgram(ORBUI_PROGRAM, {"snapshot", box, picture}).exitCode, 0);
+    // Cancel answers IDCANCEL; the line of the headless box was written too.
+    ASSERT_EQ(orbtest::RunProgram(ORBUI_PROGRAM, {"click", box, "2"}).exitCode, 0);
+    EXPECT_EQ(demo.ReadLine(10000), "messagebox 2");
+    std::ifstream log(root.path() + "/run/messagebox.log");
+    std::string line;
+    std::getline(log, line);
+    EXPECT_EQ(line, "Printer status: The toner is low. Order a new cartridge?");
+    EXPECT_EQ(orbtest::RunProgram(ORBUI_PROGRAM, {"key", own, "escape"}).exitCode, 0);
+    EXPECT_EQ(demo.ReadLine(10000), "command 2 0");
+    EXPECT_EQ(demo.Wait(), 0);
     unsetenv("DISPLAY");
 }
 
