@@ -3,77 +3,38 @@
 #include "host/base/Handle.h"
 #include "host/kernel/FileMapping.h"
 #include "host/window/WindowApi.h"
+#include "testing/ChildProcess.h"
 #include "testing/TempRoot.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
-// One child program started by a test, ended by its pid if it is still running at the end.
+// A copy in miniature that registers a status window for a printer and runs until it is closed.
 class Child {
 public:
-    Child(const char* printer, const char* user, const char* className = "InstanceChildClass") {
-        int out[2];
-        if (pipe(out) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        const char* argv[] = {ORB_INSTANCE_CHILD, printer, user, className, nullptr};
-        if (posix_spawn(&pid_, ORB_INSTANCE_CHILD, &actions, nullptr, const_cast<char**>(argv), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        output_ = fdopen(out[0], "r");
-    }
-    ~Child() {
-        if (pid_ > 0 && !reaped_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (output_ != nullptr)
-            fclose(output_);
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
+    Child(const char* printer, const char* user, const char* className = "InstanceChildClass")
+        : process_(ORB_INSTANCE_CHILD, {printer, user, className}) {}
 
     // The line the child writes once registered: its registration result and its window.
     bool Ready(int& registered, host::HWND& window) {
         unsigned handle = 0;
-        if (output_ == nullptr || std::fscanf(output_, "ready %d %u", &registered, &handle) != 2)
+        if (std::sscanf(process_.ReadLine().c_str(), "ready %d %u", &registered, &handle) != 2)
             return false;
         window = reinterpret_cast<host::HWND>(static_cast<host::UINT_PTR>(handle));
         return true;
     }
-    // Whether the child has already ended (after its window closed).
-    bool Ended() {
-        if (reaped_)
-            return true;
-        int status = 0;
-        reaped_ = waitpid(pid_, &status, WNOHANG) == pid_;
-        return reaped_;
-    }
     void Kill() {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        reaped_ = true;
+        process_.Kill();
+        process_.Wait();
     }
 
 private:
-    pid_t pid_ = -1;
-    FILE* output_ = nullptr;
-    bool reaped_ = false;
+    orbtest::ChildProcess process_;
 };
 
 class InstanceTableTest : public ::testing::Test {
