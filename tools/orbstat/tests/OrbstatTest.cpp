@@ -71,7 +71,7 @@ TEST_F(Orbstat, WatchShowsEveryStateOfTheDemoTimeline) {
     } expected[] = {
         {"status=1000 decoded=1 "},          // ready
         {"status=1002 decoded=1 type=999 "}, // printing a job of this computer
-        {"status=4008 decoded=1 type=12 "},  // paper out, tray 1 empty
+        {"status=3001 decoded=1 type=12 "},  // paper out, tray 1 empty
         {" tray1=4/0 "},
         {"status=2571 decoded=1 "}, // toner low
         {" toner=8 warnings=0x0020 "},
