@@ -1,5 +1,6 @@
 #include "host/dialog/Button.h"
 #include "host/dialog/Controls.h"
+#include "host/dialog/RichEdit.h"
 #include "host/dialog/Static.h"
 
 #include <mutex>
@@ -11,6 +12,7 @@ void RegisterStandardControls() {
     std::call_once(once, [] {
         RegisterButtonClass();
         RegisterStaticClass();
+        RegisterRichEditClass();
     });
 }
 
