@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/socket.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
