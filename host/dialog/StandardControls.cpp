@@ -1,5 +1,6 @@
 #include "host/dialog/Button.h"
 #include "host/dialog/Controls.h"
+#include "host/dialog/ListView.h"
 #include "host/dialog/RichEdit.h"
 #include "host/dialog/Static.h"
 
@@ -13,6 +14,7 @@ void RegisterStandardControls() {
         RegisterButtonClass();
         RegisterStaticClass();
         RegisterRichEditClass();
+        RegisterListViewClass();
     });
 }
 
