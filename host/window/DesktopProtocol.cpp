@@ -188,9 +188,9 @@ bool ParseHeader(const char* bytes, Header& header) {
     std::memcpy(&header.sequence, bytes + 8, 4);
     if (header.size > MaxPayload + 64 || reserved != 0)
         return false;
-    for (const auto& spec : Frames) {
-        if (static_cast<std::uint16_t>(spec.kind) == kind) {
-            header.kind = spec.kind;
+    for (const auto& frame : Frames) {
+        if (static_cast<std::uint16_t>(frame.kind) == kind) {
+            header.kind = frame.kind;
             return true;
         }
     }

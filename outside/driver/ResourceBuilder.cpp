@@ -40,25 +40,25 @@ std::size_t WriteResolutionList(Bytes& bytes, std::size_t at, const std::vector<
 
 } // namespace
 
-Bytes BuildModelInfo(const ModelInfoSpec& spec) {
+Bytes BuildModelInfo(const ModelInfoContent& content) {
     constexpr std::size_t kPaperList = 224;
-    Bytes bytes(kPaperList + spec.papers.size() * 8 + spec.memorySizes.size() * 4);
-    WriteAt(bytes.data(), 4, spec.renderParamsName);
-    WriteAt(bytes.data(), 72, spec.referencePaper);
-    WriteAt(bytes.data(), 142, static_cast<host::WORD>(spec.papers.size()));
+    Bytes bytes(kPaperList + content.papers.size() * 8 + content.memorySizes.size() * 4);
+    WriteAt(bytes.data(), 4, content.renderParamsName);
+    WriteAt(bytes.data(), 72, content.referencePaper);
+    WriteAt(bytes.data(), 142, static_cast<host::WORD>(content.papers.size()));
     WriteAt(bytes.data(), 202, static_cast<host::WORD>(kPaperList));
-    for (std::size_t i = 0; i < spec.papers.size(); ++i) {
-        WriteAt(bytes.data(), kPaperList + i * 8, spec.papers[i].paper);
-        WriteAt(bytes.data(), kPaperList + i * 8 + 2, spec.papers[i].rotation);
-        bytes[kPaperList + i * 8 + 4] = spec.papers[i].flags;
+    for (std::size_t i = 0; i < content.papers.size(); ++i) {
+        WriteAt(bytes.data(), kPaperList + i * 8, content.papers[i].paper);
+        WriteAt(bytes.data(), kPaperList + i * 8 + 2, content.papers[i].rotation);
+        bytes[kPaperList + i * 8 + 4] = content.papers[i].flags;
     }
-    const std::size_t memoryList = kPaperList + spec.papers.size() * 8;
-    WriteAt(bytes.data(), 160, static_cast<host::WORD>(spec.memorySizes.size()));
+    const std::size_t memoryList = kPaperList + content.papers.size() * 8;
+    WriteAt(bytes.data(), 160, static_cast<host::WORD>(content.memorySizes.size()));
     WriteAt(bytes.data(), 220, static_cast<host::WORD>(memoryList));
-    if (!spec.memorySizes.empty())
+    if (!content.memorySizes.empty())
         bytes[178] |= 0x80;
-    for (std::size_t i = 0; i < spec.memorySizes.size(); ++i)
-        WriteAt(bytes.data(), memoryList + i * 4, spec.memorySizes[i]);
+    for (std::size_t i = 0; i < content.memorySizes.size(); ++i)
+        WriteAt(bytes.data(), memoryList + i * 4, content.memorySizes[i]);
     return bytes;
 }
 
@@ -84,24 +84,24 @@ Bytes BuildPaperSizeTable(host::WORD unitsPerInch, const std::vector<PaperSizeEn
 
 // Layout: the version header at 16, the first list header after it, whose first i16 leads to the
 // second list header (the selector-1 list), then the resolution lists and their records.
-Bytes BuildRenderParams(const RenderParamsSpec& spec) {
+Bytes BuildRenderParams(const RenderParamsContent& content) {
     constexpr std::size_t kHeader = 16;
-    const std::size_t headerSize = spec.version == 1024 ? 64 : 2;
+    const std::size_t headerSize = content.version == 1024 ? 64 : 2;
     const std::size_t firstListHeader = kHeader + headerSize + 6; // W = headerSize + 6
     const std::size_t secondListHeader = firstListHeader + 16;
     const std::size_t firstList = secondListHeader + 16;
     Bytes bytes(firstList);
     WriteAt(bytes.data(), 4, static_cast<host::WORD>(kHeader));
-    WriteAt(bytes.data(), 6, spec.version);
+    WriteAt(bytes.data(), 6, content.version);
     WriteAt(bytes.data(), kHeader, static_cast<host::SHORT>(firstListHeader - kHeader));
     WriteAt(bytes.data(), firstListHeader, static_cast<host::SHORT>(secondListHeader - firstListHeader));
     WriteAt(bytes.data(), firstListHeader + 8, static_cast<host::DWORD>(firstList));
-    const std::size_t secondList = WriteResolutionList(bytes, firstList, spec.firstList);
+    const std::size_t secondList = WriteResolutionList(bytes, firstList, content.firstList);
     WriteAt(bytes.data(), secondListHeader + 8, static_cast<host::DWORD>(secondList));
-    WriteResolutionList(bytes, secondList, spec.secondList);
-    if (!spec.payload.empty()) {
-        Reserve(bytes, kRenderPayloadOffset, spec.payload.size());
-        std::copy(spec.payload.begin(), spec.payload.end(), bytes.begin() + kRenderPayloadOffset);
+    WriteResolutionList(bytes, secondList, content.secondList);
+    if (!content.payload.empty()) {
+        Reserve(bytes, kRenderPayloadOffset, content.payload.size());
+        std::copy(content.payload.begin(), content.payload.end(), bytes.begin() + kRenderPayloadOffset);
     }
     return bytes;
 }

@@ -16,13 +16,13 @@ struct ModelPaperEntry {
     host::BYTE flags; // 0x02: printed with the reference paper's size
 };
 
-struct ModelInfoSpec {
+struct ModelInfoContent {
     host::WORD renderParamsName;
     host::WORD referencePaper;
     std::vector<ModelPaperEntry> papers;
     std::vector<host::DWORD> memorySizes; // listed with bit 7 of byte 178 when not empty
 };
-Bytes BuildModelInfo(const ModelInfoSpec& spec);
+Bytes BuildModelInfo(const ModelInfoContent& content);
 
 struct PaperSizeEntry {
     host::WORD paper;
@@ -43,13 +43,13 @@ struct ResolutionSpec {
     host::WORD resolution; // 0 ends the list
     std::vector<RenderRecordSpec> records;
 };
-struct RenderParamsSpec {
+struct RenderParamsContent {
     host::WORD version;                     // 768 or 1024
     std::vector<ResolutionSpec> firstList;  // selector 0
     std::vector<ResolutionSpec> secondList; // selector 1 (found through the self-relative offset)
     Bytes payload;                          // rendering and initial data, placed at kRenderPayloadOffset
 };
 inline constexpr host::DWORD kRenderPayloadOffset = 0x400;
-Bytes BuildRenderParams(const RenderParamsSpec& spec);
+Bytes BuildRenderParams(const RenderParamsContent& content);
 
 } // namespace driver

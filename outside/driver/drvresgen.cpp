@@ -41,7 +41,7 @@ constexpr host::DWORD kInitial = driver::kRenderPayloadOffset + 32;
 
 // Record values V tell in the call log which record was chosen: list (1 or 2), resolution (3 or 6,
 // 9 for the terminating entry), record index.
-driver::RenderParamsSpec Params(host::WORD version, host::WORD base, char tag) {
+driver::RenderParamsContent Params(host::WORD version, host::WORD base, char tag) {
     const auto v = [base](int value) { return static_cast<host::WORD>(base + value); };
     return {version,
             {{300, {{kData0, 0, v(130), 0, 0}}},

@@ -16,7 +16,7 @@ driver::RenderRecordSpec Record(host::WORD v) {
     return {0x400u + v, 0, v, 0, 0};
 }
 
-driver::RenderParamsSpec TwoLists(host::WORD version) {
+driver::RenderParamsContent TwoLists(host::WORD version) {
     return {version,
             {{300, {Record(10), Record(11)}}, {600, {Record(20), Record(21), Record(22)}}, {0, {Record(90)}}},
             {{600, {Record(120)}}, {0, {Record(190)}}},
@@ -54,9 +54,9 @@ TEST(RenderParams, ChoosesListResolutionAndRecord) {
 }
 
 TEST(RenderParams, RecordFieldsComeThrough) {
-    driver::RenderParamsSpec spec = TwoLists(dspl::kRenderParamsVersion1024);
-    spec.firstList[0].records[0] = {0x410, 0x420, 7, 3, -2};
-    const driver::Bytes bytes = driver::BuildRenderParams(spec);
+    driver::RenderParamsContent content = TwoLists(dspl::kRenderParamsVersion1024);
+    content.firstList[0].records[0] = {0x410, 0x420, 7, 3, -2};
+    const driver::Bytes bytes = driver::BuildRenderParams(content);
     const auto record = SelectRenderRecord(bytes.data(), bytes.size(), {0, 300, false, 0});
     ASSERT_TRUE(record);
     EXPECT_EQ(record->renderDataOffset, 0x410u);

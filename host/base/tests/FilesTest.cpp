@@ -63,7 +63,7 @@ TEST_F(FilesTest, CreateDispositionsActAsOnWindows) {
         if (c.exists)
             Put("C:\\Work\\f.dat", "hello");
         SetLastError(12345);
-        UniqueHandle file(CreateFileA("c:/work/F.DAT", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+        UniqueHandle file(CreateFileA("c:/WORK/F.DAT", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                       c.disposition, 0, nullptr));
         std::string label =
             "disposition " + std::to_string(c.disposition) + (c.exists ? " on a file" : " on none");
