@@ -14,10 +14,12 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cairo.h>
 #include <string>
 #include <vector>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -96,6 +98,12 @@ std::shared_ptr<X11Presenter> X11Presenter::Open(const char* name) {
 
 X11Presenter::X11Presenter(_XDisplay* display) : display_(display) {
     deleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
+    wmState_ = XInternAtom(display_, "_NET_WM_STATE", False);
+    wmStateAbove_ = XInternAtom(display_, "_NET_WM_STATE_ABOVE", False);
+    root_ = DefaultRootWindow(display_);
+    // Restacking by any client of the server (our other processes included) is heard here, so that
+    // topmost windows can stay above what another client raised.
+    XSelectInput(display_, root_, SubstructureNotifyMask);
     if (pipe2(wakeFds_, O_CLOEXEC) != 0)
         wakeFds_[0] = wakeFds_[1] = -1;
     events_ = std::thread([this] { EventLoop(); });
@@ -132,13 +140,17 @@ void X11Presenter::Sync(HWND hwnd) {
     bool live = IsWindow(hwnd) && GetWindowRect(hwnd, &r);
     bool visible = live && IsWindowVisible(hwnd) && !IsIconic(hwnd);
     char title[256] = {};
-    if (live)
+    bool topmost = false;
+    if (live) {
         GetWindowTextA(hwnd, title, sizeof title);
+        topmost = (static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE)) & WS_EX_TOPMOST) != 0;
+    }
     std::lock_guard guard(mutex_);
     auto it = windows_.find(hwnd);
     if (!live) {
         if (it != windows_.end()) {
             XDestroyWindow(display_, it->second);
+            mapped_.erase(it->second);
             handles_.erase(it->second);
             windows_.erase(it);
             XFlush(display_);
@@ -167,11 +179,21 @@ void X11Presenter::Sync(HWND hwnd) {
     }
     XWindow w = it->second;
     XStoreName(display_, w, title);
+    if (topmost) {
+        unsigned long above = wmStateAbove_;
+        XChangeProperty(display_, w, wmState_, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&above), 1);
+    } else {
+        XDeleteProperty(display_, w, wmState_);
+    }
     XMoveResizeWindow(display_, w, r.left, r.top, static_cast<unsigned>(width),
                       static_cast<unsigned>(height));
-    if (visible) {
+    // A window that appears comes up on top, as a shown window does on Windows; moving or resizing a
+    // shown one leaves its place in the stacking order alone.
+    if (visible && !mapped_.contains(w)) {
         XMapRaised(display_, w);
-    } else {
+        mapped_.insert(w);
+    } else if (!visible && mapped_.erase(w) != 0) {
         XUnmapWindow(display_, w);
     }
     XFlush(display_);
@@ -191,6 +213,82 @@ void X11Presenter::WindowChanged(HWND hwnd, unsigned changes) {
             XFlush(display_);
         }
     }
+    if (changes & (Activated | Restacked | Shown | Created))
+        KeepTopmostAbove();
+}
+
+bool X11Presenter::CoveredByOrdinaryWindow(XWindow window) {
+    XWindowAttributes own{};
+    if (!XGetWindowAttributes(display_, window, &own) || own.map_state != IsViewable)
+        return false;
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display_, root_, &root, &parent, &children, &count))
+        return false;
+    bool covered = false;
+    bool seen = false; // the children come bottom first: only those after our window lie above it
+    for (unsigned i = 0; i < count && !covered; ++i) {
+        if (children[i] == window) {
+            seen = true;
+            continue;
+        }
+        XWindowAttributes a{};
+        if (!seen || !XGetWindowAttributes(display_, children[i], &a) || a.map_state != IsViewable)
+            continue;
+        bool overlaps = a.x < own.x + own.width && own.x < a.x + a.width && a.y < own.y + own.height &&
+                        own.y < a.y + a.height;
+        if (!overlaps)
+            continue;
+        // A window marked topmost (ours or another process's) may lie above: the topmost band keeps
+        // its own order, as on Windows, and two processes never fight over it.
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, left = 0;
+        unsigned char* data = nullptr;
+        bool above = false;
+        if (XGetWindowProperty(display_, children[i], wmState_, 0, 16, False, XA_ATOM, &type, &format, &items,
+                               &left, &data) == Success &&
+            data != nullptr) {
+            if (format == 32)
+                for (unsigned long k = 0; k < items; ++k)
+                    above = above || reinterpret_cast<unsigned long*>(data)[k] == wmStateAbove_;
+            XFree(data);
+        }
+        covered = !above;
+    }
+    XFree(children);
+    return covered;
+}
+
+void X11Presenter::KeepTopmostAbove() {
+    std::vector<std::pair<HWND, XWindow>> shown;
+    {
+        std::lock_guard guard(mutex_);
+        shown.assign(windows_.begin(), windows_.end());
+    }
+    // This process's visible topmost windows, lowest first (the host's Z order within the band).
+    std::vector<std::pair<std::int64_t, XWindow>> topmost;
+    {
+        std::lock_guard guard(WindowTable::Instance().Mutex());
+        for (auto& [hwnd, x] : shown) {
+            auto window = WindowTable::Instance().FindLocked(hwnd);
+            if (window && window->isTopmost() && (window->style & WS_VISIBLE) &&
+                !(window->style & WS_MINIMIZE))
+                topmost.emplace_back(window->zStamp, x);
+        }
+    }
+    if (topmost.empty())
+        return;
+    std::sort(topmost.begin(), topmost.end());
+    std::lock_guard guard(mutex_);
+    bool covered = false;
+    for (auto& entry : topmost)
+        covered = covered || CoveredByOrdinaryWindow(entry.second);
+    if (!covered)
+        return;
+    for (auto& entry : topmost)
+        XRaiseWindow(display_, entry.second);
+    XFlush(display_);
 }
 
 void X11Presenter::Show(HWND topLevel) {
@@ -319,6 +417,16 @@ void X11Presenter::EventLoop() {
             Key(event.xkey.window, keysym, event.type == KeyPress, (event.xkey.state & ShiftMask) != 0);
             break;
         }
+        case ConfigureNotify:
+            // Another window of the server moved in the stacking order (or was shown): see that no
+            // ordinary window covers a topmost one of ours.
+            if (event.xconfigure.event == root_)
+                KeepTopmostAbove();
+            break;
+        case MapNotify:
+            if (event.xmap.event == root_)
+                KeepTopmostAbove();
+            break;
         case ClientMessage:
             if (static_cast<unsigned long>(event.xclient.data.l[0]) == deleteWindow_)
                 if (HWND hwnd = HwndOf(event.xclient.window))

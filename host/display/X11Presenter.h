@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 // Xlib's types, declared here without its header: its macros (True, None, Status ...) stay in the one
 // file that draws on X.
@@ -34,12 +35,21 @@ private:
     void Key(XWindow window, unsigned long keysym, bool press, bool shift);
     HWND HwndOf(XWindow window);
     void Sync(HWND hwnd); // creates, moves, maps or unmaps the X window to match the window
+    // Raises this process's topmost windows again when a window without the topmost mark covers one.
+    void KeepTopmostAbove();
+    bool CoveredByOrdinaryWindow(XWindow window); // the caller holds mutex_
 
     _XDisplay* display_;
     unsigned long deleteWindow_ = 0;
+    // _NET_WM_STATE holding _NET_WM_STATE_ABOVE marks a topmost window, for every client of the server
+    // (our other processes read it to leave such windows above theirs).
+    unsigned long wmState_ = 0;
+    unsigned long wmStateAbove_ = 0;
+    XWindow root_ = 0;
     mutable std::mutex mutex_; // the maps and every Xlib call
     std::unordered_map<HWND, XWindow> windows_;
     std::unordered_map<XWindow, HWND> handles_;
+    std::unordered_set<XWindow> mapped_;
     std::thread events_;
     std::atomic<bool> stop_{false};
     int wakeFds_[2] = {-1, -1};

@@ -1196,7 +1196,17 @@ BOOL SetForegroundWindow(HWND hwnd) {
     if (top == nullptr)
         return FALSE;
     Desktop::Current().SetForeground(top);
-    SetActiveWindow(top);
+    if (SetActiveWindow(top) == top) {
+        // Already the active window of its thread (another process had the foreground): it still
+        // comes to the top of the Z order.
+        std::int64_t stamp = Desktop::Current().NextZStamp();
+        {
+            std::lock_guard guard(Table().Mutex());
+            if (auto window = Table().FindLocked(top))
+                window->zStamp = stamp;
+        }
+        Notify(top, Presenter::Activated | Presenter::Restacked);
+    }
     return TRUE;
 }
 

@@ -1,12 +1,12 @@
 // host_dialog_demo: shows the demo dialog and reports what it gets, for the tests that drive it from
 // outside and for the README's pictures.
 //
-//   host_dialog_demo [--japanese] [--messagebox] [--snapshot FILE]
+//   host_dialog_demo [--japanese] [--messagebox] [--topmost] [--snapshot FILE]
 //
 // Prints the dialog's handle, then one line "command ID CODE" for every WM_COMMAND; ends when the
 // dialog is closed. With --snapshot it writes the dialog to FILE and ends at once. --japanese shows the
 // texts in Japanese (the system code page must be 932); --messagebox asks an OK/Cancel question once the
-// dialog shows and prints "messagebox ANSWER".
+// dialog shows and prints "messagebox ANSWER"; --topmost makes the dialog a topmost window.
 #include "DemoDialog.h"
 #include "host/base/module/Module.h"
 #include "host/dialog/Controls.h"
@@ -84,12 +84,15 @@ void ShowJapanese(HWND dialog) {
 int main(int argc, char** argv) {
     bool japanese = false;
     bool messageBox = false;
+    bool topmost = false;
     std::string snapshot;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--japanese") == 0)
             japanese = true;
         else if (std::strcmp(argv[i], "--messagebox") == 0)
             messageBox = true;
+        else if (std::strcmp(argv[i], "--topmost") == 0)
+            topmost = true;
         else if (std::strcmp(argv[i], "--snapshot") == 0 && i + 1 < argc)
             snapshot = argv[++i];
         else {
@@ -106,6 +109,8 @@ int main(int argc, char** argv) {
     }
     if (japanese)
         ShowJapanese(dialog);
+    if (topmost)
+        SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     ShowWindow(dialog, SW_SHOWNORMAL);
     SetForegroundWindow(dialog);
     if (!snapshot.empty())

@@ -11,12 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -66,6 +69,59 @@ void SendKey(Display* x, ::Window w, KeySym keysym) {
         XSendEvent(x, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
     }
     XFlush(x);
+}
+
+// The X windows on the root, lowest first.
+std::vector<::Window> StackingOrder(Display* x) {
+    ::Window root = DefaultRootWindow(x), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    std::vector<::Window> order;
+    if (XQueryTree(x, root, &root, &parent, &children, &count)) {
+        order.assign(children, children + count);
+        XFree(children);
+    }
+    return order;
+}
+
+// Whether the X window `upper` lies above `lower`, waiting (bounded) for the presenters to settle.
+bool SettlesAbove(Display* x, ::Window upper, ::Window lower) {
+    for (int i = 0; i < 100; ++i) {
+        auto order = StackingOrder(x);
+        auto u = std::find(order.begin(), order.end(), upper),
+             l = std::find(order.begin(), order.end(), lower);
+        if (u != order.end() && l != order.end() && u > l)
+            return true;
+        usleep(20000);
+    }
+    return false;
+}
+
+bool MarkedTopmost(Display* x, ::Window w) {
+    Atom state = XInternAtom(x, "_NET_WM_STATE", False), above = XInternAtom(x, "_NET_WM_STATE_ABOVE", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    bool marked = false;
+    if (XGetWindowProperty(x, w, state, 0, 16, False, XA_ATOM, &type, &format, &items, &left, &data) ==
+            Success &&
+        data != nullptr) {
+        for (unsigned long k = 0; k < items; ++k)
+            marked = marked || reinterpret_cast<unsigned long*>(data)[k] == above;
+        XFree(data);
+    }
+    return marked;
+}
+
+// The viewable X windows at a screen place, lowest first.
+std::vector<::Window> XWindowsAt(Display* x, int left, int top) {
+    std::vector<::Window> found;
+    for (::Window w : StackingOrder(x)) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(x, w, &a) && a.map_state == IsViewable && a.x == left && a.y == top)
+            found.push_back(w);
+    }
+    return found;
 }
 
 TEST(Display, DemoDialogOnAnXServer) {
@@ -195,6 +251,70 @@ TEST(Display, MessageBoxIsARealBoxOnTheDisplay) {
     EXPECT_EQ(orbtest::RunProgram(ORBUI_PROGRAM, {"key", own, "escape"}).exitCode, 0);
     EXPECT_EQ(demo.ReadLine(10000), "command 2 0");
     EXPECT_EQ(demo.Wait(), 0);
+    unsetenv("DISPLAY");
+}
+
+// Topmost windows stay above ordinary ones on the X server, whichever process raised what; a window
+// that is no longer topmost loses the mark; the foreground window has the X input focus.
+TEST(Display, TopmostWindowsStayAboveOrdinaryOnes) {
+    orbtest::TempRoot root;
+    displaytest::XvfbServer server;
+    if (!server.running())
+        GTEST_SKIP() << "no Xvfb could be started";
+    setenv("DISPLAY", server.display().c_str(), 1);
+    unsetenv("ORB_DISPLAY");
+    orbuitest::DemoProcess topmost({"--topmost"});
+    ASSERT_NE(topmost.hwnd(), nullptr);
+    // The same dialog in another process, at the same place, shown later and made the foreground.
+    orbuitest::DemoProcess ordinary;
+    ASSERT_NE(ordinary.hwnd(), nullptr);
+    Display* x = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(x, nullptr);
+    host::RECT r{};
+    ASSERT_TRUE(host::GetWindowRect(ordinary.hwnd(), &r));
+    ::Window xTopmost = 0, xOrdinary = 0;
+    for (int i = 0; i < 100 && (xTopmost == 0 || xOrdinary == 0); ++i) {
+        xTopmost = xOrdinary = 0;
+        for (::Window w : XWindowsAt(x, r.left, r.top))
+            (MarkedTopmost(x, w) ? xTopmost : xOrdinary) = w;
+        usleep(20000);
+    }
+    ASSERT_NE(xTopmost, 0u);
+    ASSERT_NE(xOrdinary, 0u);
+    EXPECT_TRUE(SettlesAbove(x, xTopmost, xOrdinary));
+
+    // A click on the ordinary dialog's Help button makes it the foreground window and raises it: the
+    // topmost one comes back above it.
+    host::RECT client{};
+    host::GetClientRect(ordinary.hwnd(), &client);
+    host::POINT origin{0, 0};
+    host::ClientToScreen(ordinary.hwnd(), &origin);
+    SendButton(x, xOrdinary, static_cast<int>(origin.x - r.left + client.right * 32 / 220),
+               static_cast<int>(origin.y - r.top + client.bottom * 132 / 150));
+    EXPECT_EQ(ordinary.ReadLine(10000), "command 1009 0");
+    EXPECT_EQ(host::GetForegroundWindow(), ordinary.hwnd());
+    EXPECT_TRUE(SettlesAbove(x, xTopmost, xOrdinary));
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(x, &focus, &revert);
+    EXPECT_EQ(focus, xOrdinary);
+
+    // No longer topmost: the mark goes, and the foreground window rises above it.
+    ASSERT_TRUE(host::SetWindowPos(topmost.hwnd(), host::HWND_NOTOPMOST, 0, 0, 0, 0,
+                                   host::SWP_NOMOVE | host::SWP_NOSIZE | host::SWP_NOACTIVATE));
+    XSync(x, False);
+    EXPECT_FALSE(MarkedTopmost(x, xTopmost));
+    ASSERT_TRUE(host::SetForegroundWindow(ordinary.hwnd()));
+    EXPECT_TRUE(SettlesAbove(x, xOrdinary, xTopmost));
+
+    for (auto* demo : {&topmost, &ordinary}) {
+        char h[16];
+        std::snprintf(h, sizeof h, "0x%08X", host::HwndValue(demo->hwnd()));
+        EXPECT_EQ(orbtest::RunProgram(ORBUI_PROGRAM, {"key", h, "escape"}).exitCode, 0);
+        EXPECT_EQ(demo->ReadLine(10000), "command 2 0");
+        EXPECT_EQ(demo->Wait(), 0);
+    }
+    XCloseDisplay(x);
     unsetenv("DISPLAY");
 }
 

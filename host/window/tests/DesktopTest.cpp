@@ -154,8 +154,13 @@ TEST_F(DesktopSession, UserMessagesTextAndStateCrossBothWays) {
     EXPECT_FALSE(IsIconic(peer.hwnd()));
     EXPECT_FALSE(EnableWindow(peer.hwnd(), FALSE));
     EXPECT_FALSE(IsWindowEnabled(peer.hwnd()));
+    // The peer's window stays the active one of its thread while ours has the foreground; made the
+    // foreground again, it still comes to the top.
+    EXPECT_TRUE(SetForegroundWindow(me));
+    EXPECT_EQ(GetWindow(me, GW_HWNDFIRST), me);
     EXPECT_TRUE(SetForegroundWindow(peer.hwnd()));
     EXPECT_EQ(GetForegroundWindow(), peer.hwnd());
+    EXPECT_EQ(GetWindow(me, GW_HWNDFIRST), peer.hwnd());
     EXPECT_FALSE(DestroyWindow(peer.hwnd()));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
 
