@@ -108,7 +108,7 @@ TEST_F(DemoDialog, BuildsEveryControlInDialogUnits) {
     EXPECT_EQ(seen.initFocus, Item(IDC_KEEP)); // the first control with WS_TABSTOP
     EXPECT_EQ(GetFocus(), Item(IDC_KEEP));
     for (int id : {IDC_TITLE, IDC_ICON, IDC_GROUP, IDC_KEEP, IDC_SOUND, IDC_COLOUR, IDC_MONO, IDC_OWNER,
-                   IDC_RIGHT, IDC_LINE, IDC_HELPBTN, IDOK, IDCANCEL})
+                   IDC_RIGHT, IDC_LINE, IDC_SUPPLIES, IDC_NOTES, IDC_HELPBTN, IDOK, IDCANCEL})
         EXPECT_NE(Item(id), nullptr) << id;
     char className[32] = {};
     GetClassNameA(dialog, className, sizeof className);
@@ -122,7 +122,7 @@ TEST_F(DemoDialog, BuildsEveryControlInDialogUnits) {
     EXPECT_EQ(ok.bottom - ok.top, units.bottom);
     RECT client{};
     GetClientRect(dialog, &client);
-    RECT whole{0, 0, 220, 150};
+    RECT whole{0, 0, 360, 150};
     MapDialogRect(dialog, &whole);
     EXPECT_EQ(client.right, whole.right);
     EXPECT_EQ(client.bottom, whole.bottom);

@@ -3,10 +3,12 @@
 //
 //   host_dialog_demo [--japanese] [--messagebox] [--topmost] [--snapshot FILE]
 //
-// Prints the dialog's handle, then one line "command ID CODE" for every WM_COMMAND; ends when the
-// dialog is closed. With --snapshot it writes the dialog to FILE and ends at once. --japanese shows the
-// texts in Japanese (the system code page must be 932); --messagebox asks an OK/Cancel question once the
-// dialog shows and prints "messagebox ANSWER"; --topmost makes the dialog a topmost window.
+// Prints the dialog's handle, then one line "command ID CODE" for every WM_COMMAND and "selected ID ITEM"
+// whenever a list view item becomes selected; ends when the dialog is closed. With --snapshot it writes the
+// dialog to FILE and ends at once. --japanese shows the texts in Japanese (the system code page must be 932);
+// --messagebox asks an OK/Cancel question once the dialog shows and prints "messagebox ANSWER"; --topmost
+// makes the dialog a topmost window.
+#include "DemoContent.h"
 #include "DemoDialog.h"
 #include "host/base/module/Module.h"
 #include "host/dialog/Controls.h"
@@ -29,6 +31,7 @@ using namespace host;
 namespace {
 
 bool ended = false;
+bool reporting = false; // from the handle line on
 
 INT_PTR DemoProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_COMMAND) {
@@ -37,6 +40,15 @@ INT_PTR DemoProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == IDOK) {
             DestroyWindow(dialog);
             ended = true;
+        }
+        return TRUE;
+    }
+    if (msg == WM_NOTIFY) {
+        auto* change = reinterpret_cast<NMLISTVIEW*>(lParam);
+        if (reporting && change->hdr.code == LVN_ITEMCHANGED && (change->uNewState & LVIS_SELECTED) &&
+            !(change->uOldState & LVIS_SELECTED)) {
+            std::printf("selected %u %d\n", static_cast<unsigned>(change->hdr.idFrom), change->iItem);
+            std::fflush(stdout);
         }
         return TRUE;
     }
@@ -107,6 +119,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "host_dialog_demo: the demo dialog could not be made\n");
         return 1;
     }
+    HIMAGELIST images =
+        demo::FillDemoContent(dialog, module, japanese ? demo::JapaneseContent() : demo::EnglishContent());
     if (japanese)
         ShowJapanese(dialog);
     if (topmost)
@@ -117,6 +131,7 @@ int main(int argc, char** argv) {
         return SnapshotWindowToPng(dialog, snapshot) ? 0 : 1;
     std::printf("%u\n", HwndValue(dialog));
     std::fflush(stdout);
+    reporting = true;
     if (messageBox) {
         int answer = MessageBoxA(dialog, "The toner is low. Order a new cartridge?", "Printer status",
                                  MB_OKCANCEL | MB_ICONEXCLAMATION);
@@ -130,6 +145,7 @@ int main(int argc, char** argv) {
             DispatchMessageA(&msg);
         }
     }
+    ImageList_Destroy(images);
     FreeLibrary(module);
     return 0;
 }

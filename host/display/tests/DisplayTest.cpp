@@ -71,6 +71,17 @@ void SendKey(Display* x, ::Window w, KeySym keysym) {
     XFlush(x);
 }
 
+// A point of the demo dialog given in its dialog units (360 x 150), relative to its X window.
+host::POINT OnDemoDialog(host::HWND dialog, int unitsX, int unitsY) {
+    host::RECT r{}, client{};
+    host::GetWindowRect(dialog, &r);
+    host::GetClientRect(dialog, &client);
+    host::POINT origin{0, 0};
+    host::ClientToScreen(dialog, &origin);
+    return host::POINT{static_cast<int>(origin.x - r.left + client.right * unitsX / 360),
+                       static_cast<int>(origin.y - r.top + client.bottom * unitsY / 150)};
+}
+
 // The X windows on the root, lowest first.
 std::vector<::Window> StackingOrder(Display* x) {
     ::Window root = DefaultRootWindow(x), parent = 0, *children = nullptr;
@@ -165,15 +176,15 @@ TEST(Display, DemoDialogOnAnXServer) {
     EXPECT_EQ(XGetPixel(shown, 8, 30) & 0xFFFFFF, 0xD4D0C8u);
     XDestroyImage(shown);
 
-    // A mouse click on the Help button (at 7..57 of 220 dialog units across, 125..139 of 150 down).
-    host::RECT client{};
-    host::GetClientRect(demo.hwnd(), &client);
-    host::POINT origin{0, 0};
-    host::ClientToScreen(demo.hwnd(), &origin);
-    int helpX = static_cast<int>(origin.x - r.left + client.right * 32 / 220);
-    int helpY = static_cast<int>(origin.y - r.top + client.bottom * 132 / 150);
-    SendButton(x, w, helpX, helpY);
+    // A mouse click on the Help button (at 7..57 dialog units across, 125..139 down).
+    host::POINT help = OnDemoDialog(demo.hwnd(), 32, 132);
+    SendButton(x, w, help.x, help.y);
     EXPECT_EQ(demo.ReadLine(10000), "command 1009 0");
+    // A click on the list view's third row (the list starts 7 units down; below its header, rows of
+    // about 17 pixels) selects that item.
+    host::POINT list = OnDemoDialog(demo.hwnd(), 250, 7);
+    SendButton(x, w, list.x, list.y + 64);
+    EXPECT_EQ(demo.ReadLine(10000), "selected 1013 2");
 
     // Moving by the caption: the window follows the pointer (the window manager sends WM_MOVE).
     XEvent press{};
@@ -285,12 +296,8 @@ TEST(Display, TopmostWindowsStayAboveOrdinaryOnes) {
 
     // A click on the ordinary dialog's Help button makes it the foreground window and raises it: the
     // topmost one comes back above it.
-    host::RECT client{};
-    host::GetClientRect(ordinary.hwnd(), &client);
-    host::POINT origin{0, 0};
-    host::ClientToScreen(ordinary.hwnd(), &origin);
-    SendButton(x, xOrdinary, static_cast<int>(origin.x - r.left + client.right * 32 / 220),
-               static_cast<int>(origin.y - r.top + client.bottom * 132 / 150));
+    host::POINT help = OnDemoDialog(ordinary.hwnd(), 32, 132);
+    SendButton(x, xOrdinary, help.x, help.y);
     EXPECT_EQ(ordinary.ReadLine(10000), "command 1009 0");
     EXPECT_EQ(host::GetForegroundWindow(), ordinary.hwnd());
     EXPECT_TRUE(SettlesAbove(x, xTopmost, xOrdinary));

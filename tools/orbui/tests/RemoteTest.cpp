@@ -48,9 +48,11 @@ TEST(OrbuiRemote, ClicksKeysAndSnapshotsTheDemoDialog) {
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.err, "orbui: click: no visible control 4242\n");
 
-    // Keys: the focus is on the Help button after its click; Shift+Tab goes back over the owner-drawn
-    // button and the two radio buttons to the check box, and Space clicks it.
-    ASSERT_EQ(Orbui({"key", h, "shift+tab", "shift+tab", "shift+tab", "shift+tab", "space"}).exitCode, 0);
+    // Keys: the focus is on the Help button after its click; Shift+Tab goes back over the list view, the
+    // owner-drawn button and the two radio buttons to the check box, and Space clicks it.
+    ASSERT_EQ(
+        Orbui({"key", h, "shift+tab", "shift+tab", "shift+tab", "shift+tab", "shift+tab", "space"}).exitCode,
+        0);
     EXPECT_EQ(demo.ReadLine(10000), "command " + std::to_string(IDC_SOUND) + " 0");
 
     std::string picture = root.path() + "/demo.png";
