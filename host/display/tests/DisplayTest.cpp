@@ -135,13 +135,30 @@ std::vector<::Window> XWindowsAt(Display* x, int left, int top) {
     return found;
 }
 
-TEST(Display, DemoDialogOnAnXServer) {
+// Each test has a root and an X server of its own; the programs it starts show their windows there, and
+// `x` is the test's own connection to look at them.
+class DisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!server.running())
+            GTEST_SKIP() << "no Xvfb could be started";
+        setenv("DISPLAY", server.display().c_str(), 1);
+        unsetenv("ORB_DISPLAY");
+        x = XOpenDisplay(server.display().c_str());
+        ASSERT_NE(x, nullptr);
+    }
+    void TearDown() override {
+        if (x != nullptr)
+            XCloseDisplay(x);
+        unsetenv("DISPLAY");
+    }
+
     orbtest::TempRoot root;
     displaytest::XvfbServer server;
-    if (!server.running())
-        GTEST_SKIP() << "no Xvfb could be started";
-    setenv("DISPLAY", server.display().c_str(), 1);
-    unsetenv("ORB_DISPLAY");
+    Display* x = nullptr;
+};
+
+TEST_F(DisplayTest, DemoDialogOnAnXServer) {
     orbuitest::DemoProcess demo;
     ASSERT_NE(demo.hwnd(), nullptr);
     std::string h;
@@ -154,8 +171,6 @@ TEST(Display, DemoDialogOnAnXServer) {
     ASSERT_EQ(orbtest::RunProgram(ORBUI_PROGRAM, {"click", h, std::to_string(IDC_SOUND)}).exitCode, 0);
     EXPECT_EQ(demo.ReadLine(10000), "command " + std::to_string(IDC_SOUND) + " 0");
 
-    Display* x = XOpenDisplay(server.display().c_str());
-    ASSERT_NE(x, nullptr);
     host::RECT r{};
     ASSERT_TRUE(host::GetWindowRect(demo.hwnd(), &r));
     ::Window w = XWindowAt(x, r.left + 5, r.top + 5);
@@ -218,17 +233,9 @@ TEST(Display, DemoDialogOnAnXServer) {
     SendKey(x, w, XK_Escape);
     EXPECT_EQ(demo.ReadLine(10000), "command 2 0");
     EXPECT_EQ(demo.Wait(), 0);
-    XCloseDisplay(x);
-    unsetenv("DISPLAY");
 }
 
-TEST(Display, MessageBoxIsARealBoxOnTheDisplay) {
-    orbtest::TempRoot root;
-    displaytest::XvfbServer server;
-    if (!server.running())
-        GTEST_SKIP() << "no Xvfb could be started";
-    setenv("DISPLAY", server.display().c_str(), 1);
-    unsetenv("ORB_DISPLAY");
+TEST_F(DisplayTest, MessageBoxIsARealBoxOnTheDisplay) {
     orbuitest::DemoProcess demo({"--messagebox"});
     ASSERT_NE(demo.hwnd(), nullptr);
     char own[16];
@@ -262,25 +269,16 @@ TEST(Display, MessageBoxIsARealBoxOnTheDisplay) {
     EXPECT_EQ(orbtest::RunProgram(ORBUI_PROGRAM, {"key", own, "escape"}).exitCode, 0);
     EXPECT_EQ(demo.ReadLine(10000), "command 2 0");
     EXPECT_EQ(demo.Wait(), 0);
-    unsetenv("DISPLAY");
 }
 
 // Topmost windows stay above ordinary ones on the X server, whichever process raised what; a window
 // that is no longer topmost loses the mark; the foreground window has the X input focus.
-TEST(Display, TopmostWindowsStayAboveOrdinaryOnes) {
-    orbtest::TempRoot root;
-    displaytest::XvfbServer server;
-    if (!server.running())
-        GTEST_SKIP() << "no Xvfb could be started";
-    setenv("DISPLAY", server.display().c_str(), 1);
-    unsetenv("ORB_DISPLAY");
+TEST_F(DisplayTest, TopmostWindowsStayAboveOrdinaryOnes) {
     orbuitest::DemoProcess topmost({"--topmost"});
     ASSERT_NE(topmost.hwnd(), nullptr);
     // The same dialog in another process, at the same place, shown later and made the foreground.
     orbuitest::DemoProcess ordinary;
     ASSERT_NE(ordinary.hwnd(), nullptr);
-    Display* x = XOpenDisplay(server.display().c_str());
-    ASSERT_NE(x, nullptr);
     host::RECT r{};
     ASSERT_TRUE(host::GetWindowRect(ordinary.hwnd(), &r));
     ::Window xTopmost = 0, xOrdinary = 0;
@@ -321,8 +319,6 @@ TEST(Display, TopmostWindowsStayAboveOrdinaryOnes) {
         EXPECT_EQ(demo->ReadLine(10000), "command 2 0");
         EXPECT_EQ(demo->Wait(), 0);
     }
-    XCloseDisplay(x);
-    unsetenv("DISPLAY");
 }
 
 } // namespace
