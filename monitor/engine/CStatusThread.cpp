@@ -2,6 +2,7 @@
 
 #include "monitor/bidi/CTraceScope.h"
 #include "monitor/engine/GetMonitoringInterval.h"
+#include "monitor/engine/TracedHandle.h"
 #include "monitor/startup/CPrinterProfile.h"
 #include "monitor/startup/StatusEnvironmentFromProfile.h"
 
@@ -18,11 +19,6 @@
 namespace {
 
 constexpr int kModelSize = 260;
-
-// Pointers are traced as the 32-bit numbers the log has always shown.
-unsigned Traced(const void* p) {
-    return static_cast<unsigned>(reinterpret_cast<host::UINT_PTR>(p));
-}
 
 // Holds the object's lock for one block.
 class Locked {
@@ -95,7 +91,7 @@ int CStatusThread::Initialize(CPrinterProfile* profile) {
             m_nState = 2;
         }
         TraceLine(trace, "Initialize error : %d,  StatusChannel:%08x, InfoChannel:%08x\n", m_nState,
-                  Traced(m_pStatusChannel.get()), Traced(m_pInfoChannel.get()));
+                  TracedHandle(m_pStatusChannel.get()), TracedHandle(m_pInfoChannel.get()));
         m_pInfoChannel.reset();
         m_pStatusChannel.reset();
         return 0;
@@ -431,8 +427,8 @@ int CStatusThread::GetStatus(CTwApiChannel* channel) {
 int CStatusThread::SetStatusBuffer(host::DWORD channel, const host::BYTE* block, int size, int option,
                                    int result) {
     CTraceScope trace("CStatusThread::SetStatusBuffer", 1);
-    TraceLine(trace, "Channel: %08x, pStatusBuff: %08x, iBuffSize: %d, dwOptin: %d\n", channel, Traced(block),
-              size, option);
+    TraceLine(trace, "Channel: %08x, pStatusBuff: %08x, iBuffSize: %d, dwOptin: %d\n", channel,
+              TracedHandle(block), size, option);
     std::unique_ptr<host::BYTE[]> copy;
     if (option == 0 && block != nullptr && size > 0) {
         copy.reset(new (std::nothrow) host::BYTE[static_cast<std::size_t>(size)]);
