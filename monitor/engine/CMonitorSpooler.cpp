@@ -6,7 +6,7 @@
 
 #include "host/base/LastError.h"
 #include "host/base/SystemInfo.h"
-#include "host/spooler/Spooler.h"
+#include "host/spooler/PrinterHandle.h"
 
 #include <cstring>
 #include <memory>
@@ -17,26 +17,6 @@ namespace {
 // The job the status check itself queues; it is no print of the user's.
 constexpr const char* kStatusCheckJobName = "<<<*** Checking printer status. ***>>>";
 constexpr host::DWORD kJobsListed = 2;
-
-// One open printer, closed on scope exit.
-class OpenedPrinter {
-public:
-    explicit OpenedPrinter(const char* name) {
-        if (!host::OpenPrinterA(name, &printer_, nullptr))
-            printer_ = nullptr;
-    }
-    ~OpenedPrinter() {
-        if (printer_ != nullptr)
-            host::ClosePrinter(printer_);
-    }
-    OpenedPrinter(const OpenedPrinter&) = delete;
-    OpenedPrinter& operator=(const OpenedPrinter&) = delete;
-
-    host::HANDLE get() const { return printer_; }
-
-private:
-    host::HANDLE printer_ = nullptr;
-};
 
 bool IsNtFamily() {
     host::OSVERSIONINFOA version = {};
@@ -56,7 +36,7 @@ int CMonitor::ChkSpoolerPause() {
     CTraceScope trace("CMonitor::ChkSpoolerPause", 0);
     if (m_pProfile == nullptr || m_pProfile->m_szPrinterName[0] == '\0')
         return -1;
-    OpenedPrinter printer(m_pProfile->m_szPrinterName);
+    host::PrinterHandle printer(m_pProfile->m_szPrinterName);
     if (printer.get() == nullptr)
         return -1;
     host::DWORD needed = 0;
@@ -89,7 +69,7 @@ int CMonitor::ChkSpoolerJob() {
 
 int CMonitor::ChkSpoolerJob(const char* printerName) {
     CTraceScope trace("CMonitor::ChkSpoolerJob", 0);
-    OpenedPrinter printer(printerName);
+    host::PrinterHandle printer(printerName);
     if (printer.get() == nullptr)
         return kPrinterNotOpened;
     int state = 0;

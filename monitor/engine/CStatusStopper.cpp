@@ -55,9 +55,8 @@ int CStatusStopper::CancelStopper() {
 }
 
 int CStatusStopper::AcceptStatus(const CStatusObject* status, int notify, int dialogType) {
-    if (m_nState == kNothingHeld || m_nState > kAfterAutoCommand2 || m_nState < kNothingHeld)
-        return 1;
-    if (status == nullptr)
+    const bool holding = m_nState >= kAfterWindowCommand && m_nState <= kAfterAutoCommand2;
+    if (!holding || status == nullptr)
         return 1;
     // Nothing to compare with: the hold ends.
     if (m_pHeldStatus == nullptr) {

@@ -161,7 +161,15 @@ TEST_P(KeepMonitor, AnswerTimerAndFinishedPrint) {
 INSTANTIATE_TEST_SUITE_P(Cases, KeepMonitor, ::testing::ValuesIn(kKeepCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class MonitorMode : public MonitorFixture {};
+class MonitorMode : public MonitorFixture {
+protected:
+    // The monitored printer idle in the spooler, the quit timer period set; answers the status window.
+    host::HWND IdlePrinter(const char* timeout) {
+        Prepare(Queue::Empty);
+        SetProfileValue("TIMEOUT", timeout);
+        return MakeWindow();
+    }
+};
 
 TEST_F(MonitorMode, PreviousPrintingStateSkipsSuspendedAndUnreadStatuses) {
     Prepare(Queue::Empty);
@@ -182,9 +190,7 @@ TEST_F(MonitorMode, PreviousPrintingStateSkipsSuspendedAndUnreadStatuses) {
 }
 
 TEST_F(MonitorMode, ResumeSwitchesAStatusWindowToMonitorModeAndRestartsTheTimer) {
-    Prepare(Queue::Empty);
-    SetProfileValue("TIMEOUT", "5");
-    host::HWND window = MakeWindow();
+    host::HWND window = IdlePrinter("5");
     CMonitor monitor(&profile);
     monitor.m_nPrevPrinting = 2;
     ASSERT_EQ(monitor.ChkKeepMonitor(0, 1, 1, 0, 1, window), 0);
@@ -210,9 +216,7 @@ TEST_F(MonitorMode, ResumeSwitchesAStatusWindowToMonitorModeAndRestartsTheTimer)
 }
 
 TEST_F(MonitorMode, CleanUpStopsTheQuitTimer) {
-    Prepare(Queue::Empty);
-    SetProfileValue("TIMEOUT", "5");
-    host::HWND window = MakeWindow();
+    host::HWND window = IdlePrinter("5");
     CMonitor monitor(&profile);
     monitor.m_bMonitorMode = 1;
     ASSERT_EQ(monitor.ChkKeepMonitor(0, 1, 1, 0, 1, window), 1);
@@ -223,10 +227,8 @@ TEST_F(MonitorMode, CleanUpStopsTheQuitTimer) {
 }
 
 TEST_F(MonitorMode, NoProfileFileMeansNoQuitTimer) {
-    Prepare(Queue::Empty);
-    SetProfileValue("TIMEOUT", "5");
+    host::HWND window = IdlePrinter("5");
     profile.m_szProfilePath[0] = '\0';
-    host::HWND window = MakeWindow();
     CMonitor monitor(&profile);
     monitor.m_bMonitorMode = 1;
     EXPECT_EQ(monitor.GetTimeoutNum(), 0);
@@ -238,9 +240,7 @@ TEST_F(MonitorMode, NoProfileFileMeansNoQuitTimer) {
 // The quit timer's real ticks, each answered by ChkTimeout as the status window does: with a period of
 // one second and the usual limits, an idle printer's hidden monitor ends on the third tick.
 TEST_F(MonitorMode, RealQuitTimerEndsAnIdleMonitorOnTheThirdTick) {
-    Prepare(Queue::Empty);
-    SetProfileValue("TIMEOUT", "1");
-    host::HWND window = MakeWindow();
+    host::HWND window = IdlePrinter("1");
     CMonitor monitor(&profile);
     monitor.m_bMonitorMode = 1;
     ASSERT_EQ(monitor.ChkKeepMonitor(0, 0, 1, 0, 1, window), 1);
