@@ -45,6 +45,20 @@
 #define IDR_DETAIL_0 9050
 #define IDS_DETAIL_PAGE_FIRST 9100
 
+// Status sounds (WAVE) 7001 to 7011, the sounds the status table's rows name. The files in sounds/
+// come from sounds/make_sounds.py.
+#define IDW_SOUND_01 7001
+#define IDW_SOUND_02 7002
+#define IDW_SOUND_03 7003
+#define IDW_SOUND_04 7004
+#define IDW_SOUND_05 7005
+#define IDW_SOUND_06 7006
+#define IDW_SOUND_07 7007
+#define IDW_SOUND_08 7008
+#define IDW_SOUND_09 7009
+#define IDW_SOUND_10 7010
+#define IDW_SOUND_11 7011
+
 // Button flags of a trouble-shooting page.
 #define DETAIL_PAGE_OK 0x1
 #define DETAIL_PAGE_NEXT 0x2
