@@ -9,7 +9,9 @@
 #include "host/sound/SoundOutput.h"
 #include "host/sound/WaveData.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -25,7 +27,7 @@ using sound::WaveSound;
 using sound::WaveStatus;
 
 // A file larger than this is no status sound; it is refused before it is read.
-constexpr std::streamoff kLargestSoundFile = 64 * 1024 * 1024;
+constexpr std::uintmax_t kLargestSoundFile = 64 * 1024 * 1024;
 constexpr std::size_t kRiffHeaderSize = 12;
 
 // The sound of the process: the one PlaySoundA started last, playing or ended.
@@ -103,14 +105,18 @@ bool FindResourceImage(LPCSTR name, HMODULE module, SoundImage& image) {
 }
 
 bool ReadFileImage(LPCSTR name, SoundImage& image) {
-    std::ifstream in(ResolvePath(name), std::ios::binary | std::ios::ate);
-    if (!in)
+    const std::string path = ResolvePath(name);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return false; // no such file, or a directory
+    const std::uintmax_t length = std::filesystem::file_size(path, error);
+    if (error)
         return false;
-    // Only the header of an oversized file is read: enough to refuse it as a sound.
-    const std::streamoff size = std::min<std::streamoff>(in.tellg(), kLargestSoundFile);
-    image.fileBytes.resize(static_cast<std::size_t>(size));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(image.fileBytes.data()), size);
+    // Of an oversized file only the header is read, which its RIFF size then passes: refused as truncated.
+    image.fileBytes.resize(length > kLargestSoundFile ? kRiffHeaderSize : static_cast<std::size_t>(length));
+    std::ifstream in(path, std::ios::binary);
+    in.read(reinterpret_cast<char*>(image.fileBytes.data()),
+            static_cast<std::streamsize>(image.fileBytes.size()));
     image.bytes = image.fileBytes.data();
     image.size = static_cast<std::size_t>(in.gcount());
     return true;

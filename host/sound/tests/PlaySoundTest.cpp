@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -128,6 +129,9 @@ TEST_F(PlaySoundTest, ASynchronousSoundStopsWhenAnotherThreadStopsIt) {
 
 TEST_F(PlaySoundTest, WhatCannotPlayGivesTheDefaultSoundOrNothing) {
     host::HMODULE sounds = LoadTestSounds();
+    // A good header in front of more than any sound needs (a sparse file: it takes no room).
+    WriteFile("C:\\huge.wav", Wave({}, 4));
+    std::filesystem::resize_file(host::ResolvePath("C:\\huge.wav"), 65 * 1024 * 1024);
     const std::string broken = "rejected resource 2 of SOUNDTEST.DLL: truncated";
     struct Case {
         const char* name;
@@ -139,6 +143,11 @@ TEST_F(PlaySoundTest, WhatCannotPlayGivesTheDefaultSoundOrNothing) {
          host::SND_FILENAME | host::SND_NODEFAULT,
          host::FALSE,
          {"missing file C:\\none.wav"}},
+        {"C:\\huge.wav",
+         host::SND_FILENAME | host::SND_NODEFAULT,
+         host::FALSE,
+         {"rejected file C:\\huge.wav: truncated"}},
+        {"C:\\", host::SND_FILENAME | host::SND_NODEFAULT, host::FALSE, {"missing file C:\\"}}, // a directory
         {MAKEINTRESOURCEA(99), kStatusSoundFlags, host::FALSE, {"missing resource 99 of SOUNDTEST.DLL"}},
         {MAKEINTRESOURCEA(2), kStatusSoundFlags, host::FALSE, {broken}},
         {MAKEINTRESOURCEA(99),
