@@ -1,0 +1,43 @@
+#include "host/window/ClipboardWatch.h"
+
+#include "host/window/Clipboard.h"
+#include "host/window/ClipboardStore.h"
+#include "host/window/ClipboardText.h"
+
+#include <mutex>
+
+namespace host {
+namespace {
+
+std::mutex watcherMutex;
+ClipboardWatcher& Watcher() {
+    static auto* watcher = new ClipboardWatcher;
+    return *watcher;
+}
+
+} // namespace
+
+void SetClipboardWatcher(ClipboardWatcher watcher) {
+    std::lock_guard guard(watcherMutex);
+    Watcher() = std::move(watcher);
+}
+
+void NotifyClipboardWatcher(bool holdsText) {
+    std::lock_guard guard(watcherMutex);
+    if (Watcher())
+        Watcher()(holdsText);
+}
+
+bool ClipboardTextAsUtf8(std::string* text) {
+    ClipboardContent content = ReadClipboardContent(ClipboardDirectory());
+    const ClipboardContent::Datum* best = nullptr;
+    for (const auto& datum : content.data)
+        if (IsClipboardTextFormat(datum.format) && (best == nullptr || datum.format == CF_UNICODETEXT))
+            best = &datum;
+    if (best == nullptr)
+        return false;
+    *text = ClipboardTextToUtf8(best->format, best->bytes, content.textCodePage);
+    return true;
+}
+
+} // namespace host
