@@ -2,11 +2,15 @@
 // the selection, kept per control.
 #include "host/dialog/RichEdit.h"
 
+#include "host/base/CodePage.h"
+#include "host/base/GlobalMemory.h"
 #include "host/dialog/Dialog.h"
+#include "host/dialog/RichEditLayout.h"
 #include "host/gdi/Drawing.h"
 #include "host/gdi/Gdi.h"
 #include "host/gdi/Text.h"
 #include "host/gdi/WindowPaint.h"
+#include "host/window/Clipboard.h"
 #include "host/window/KeyState.h"
 #include "host/window/MessageApi.h"
 #include "host/window/Messages.h"
@@ -16,11 +20,15 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
 namespace host {
 namespace {
+
+constexpr WPARAM MK_LBUTTON = 0x0001;
+constexpr WPARAM MK_SHIFT = 0x0004;
 
 struct RichEditState {
     CHARFORMATA format{};
@@ -28,6 +36,8 @@ struct RichEditState {
     HFONT font = nullptr;              // made from the format
     int firstLine = 0;
     CHARRANGE selection{0, 0};
+    LONG anchor = 0;       // where a mouse selection started
+    bool dragging = false; // the left button went down on the control and is still down
     DWORD eventMask = 0;
 };
 
@@ -82,24 +92,57 @@ RECT TextArea(HWND hwnd) {
     return r;
 }
 
+// The text laid out in the control's text area with its font, on a memory DC of its own.
+class LaidOutText {
+public:
+    LaidOutText(HWND hwnd, RichEditState& state) : dc_(CreateCompatibleDC(nullptr)), text_(TextOf(hwnd)) {
+        if (!state.font)
+            RemakeFont(state);
+        old_ = SelectObject(dc_, state.font);
+        TEXTMETRICA tm{};
+        GetTextMetricsA(dc_, &tm);
+        lineHeight_ = std::max<int>(1, static_cast<int>(tm.tmHeight));
+        area_ = TextArea(hwnd);
+        layout_.emplace(dc_, text_, static_cast<int>(area_.right - area_.left));
+    }
+    ~LaidOutText() {
+        SelectObject(dc_, old_);
+        DeleteDC(dc_);
+    }
+    LaidOutText(const LaidOutText&) = delete;
+    LaidOutText& operator=(const LaidOutText&) = delete;
+
+    const std::string& text() const { return text_; }
+    const RichEditLayout& layout() const { return *layout_; }
+    const RECT& area() const { return area_; }
+    int lineHeight() const { return lineHeight_; }
+    int lines() const { return static_cast<int>(layout_->lines().size()); }
+    // The offset under a client point, with the text scrolled to firstLine.
+    int OffsetAt(POINT point, int firstLine) const {
+        int line = firstLine + static_cast<int>((point.y - area_.top) / lineHeight_);
+        if (point.y < area_.top)
+            line = firstLine - 1;
+        if (line < 0)
+            return 0;
+        if (line >= lines())
+            return static_cast<int>(text_.size());
+        return layout_->OffsetAt(line, static_cast<int>(point.x - area_.left));
+    }
+
+private:
+    HDC dc_;
+    HGDIOBJ old_ = nullptr;
+    std::string text_;
+    RECT area_{};
+    int lineHeight_ = 1;
+    std::optional<RichEditLayout> layout_;
+};
+
 // The number of lines the text wraps to, and the height of one.
 void Measure(HWND hwnd, RichEditState& state, int* lines, int* lineHeight) {
-    if (!state.font)
-        RemakeFont(state);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, state.font);
-    TEXTMETRICA tm{};
-    GetTextMetricsA(dc, &tm);
-    RECT area = TextArea(hwnd);
-    RECT calc{0, 0, area.right - area.left, 0};
-    std::string text = TextOf(hwnd);
-    int height = text.empty()
-                     ? tm.tmHeight
-                     : DrawTextA(dc, text.c_str(), -1, &calc, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    *lineHeight = std::max<LONG>(1, tm.tmHeight);
-    *lines = std::max(1, height / *lineHeight);
+    LaidOutText laid(hwnd, state);
+    *lineHeight = laid.lineHeight();
+    *lines = laid.lines();
 }
 
 void ScrollTo(HWND hwnd, RichEditState& state, int line) {
@@ -115,29 +158,94 @@ void ScrollTo(HWND hwnd, RichEditState& state, int line) {
     }
 }
 
+// The selection as offsets from <= to, inside the text and on character boundaries.
+void SelectedRange(const RichEditState& state, const std::string& text, int* from, int* to) {
+    auto size = static_cast<LONG>(text.size());
+    LONG a = std::clamp<LONG>(std::min(state.selection.cpMin, state.selection.cpMax), 0, size);
+    LONG b = std::clamp<LONG>(std::max(state.selection.cpMin, state.selection.cpMax), 0, size);
+    // An offset inside a double-byte character moves to its start, so no half character is taken.
+    auto boundary = [&](LONG offset) {
+        const char* base = text.c_str();
+        const char* at = base;
+        while (at < base + offset) {
+            const char* next = CharNextA(at);
+            if (next > base + offset)
+                break;
+            at = next;
+        }
+        return static_cast<int>(at - base);
+    };
+    *from = boundary(a);
+    *to = boundary(b);
+}
+
 void Paint(HWND hwnd, HDC dc, RichEditState& state) {
-    if (!state.font)
-        RemakeFont(state);
     RECT client{};
     GetClientRect(hwnd, &client);
     COLORREF background = state.background == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : state.background;
     HBRUSH brush = CreateSolidBrush(background);
     FillRect(dc, &client, brush);
     DeleteObject(brush);
-    int lines = 0, lineHeight = 0;
-    Measure(hwnd, state, &lines, &lineHeight);
+    LaidOutText laid(hwnd, state);
     HGDIOBJ old = SelectObject(dc, state.font);
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, (state.format.dwEffects & CFE_AUTOCOLOR) ? GetSysColor(COLOR_WINDOWTEXT)
-                                                              : state.format.crTextColor);
-    RECT area = TextArea(hwnd);
-    RECT text = area;
-    text.top -= state.firstLine * lineHeight;
-    text.bottom = text.top + lines * lineHeight;
+    COLORREF textColour =
+        (state.format.dwEffects & CFE_AUTOCOLOR) ? GetSysColor(COLOR_WINDOWTEXT) : state.format.crTextColor;
+    const RECT& area = laid.area();
     IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
-    std::string content = TextOf(hwnd);
-    DrawTextA(dc, content.c_str(), -1, &text, DT_WORDBREAK | DT_NOPREFIX);
+    int from = 0, to = 0;
+    SelectedRange(state, laid.text(), &from, &to);
+    // As on Windows, the selection shows while the control has the focus, or always with ES_NOHIDESEL.
+    bool showSelection =
+        from < to && (GetFocus() == hwnd || (GetWindowLongA(hwnd, GWL_STYLE) & ES_NOHIDESEL));
+    const char* text = laid.text().c_str();
+    for (int i = state.firstLine; i < laid.lines(); ++i) {
+        int y = static_cast<int>(area.top) + (i - state.firstLine) * laid.lineHeight();
+        if (y >= area.bottom)
+            break;
+        const RichEditLine& line = laid.layout().lines()[static_cast<std::size_t>(i)];
+        SetTextColor(dc, textColour);
+        TextOutA(dc, static_cast<int>(area.left), y, text + line.start, line.end - line.start);
+        int selStart = std::max(from, line.start), selEnd = std::min(to, line.end);
+        if (!showSelection || selStart >= selEnd)
+            continue;
+        int x0 = static_cast<int>(area.left) + laid.layout().XOf(i, selStart);
+        int x1 = static_cast<int>(area.left) + laid.layout().XOf(i, selEnd);
+        RECT band{x0, y, x1, y + laid.lineHeight()};
+        HBRUSH highlight = CreateSolidBrush(GetSysColor(COLOR_HIGHLIGHT));
+        FillRect(dc, &band, highlight);
+        DeleteObject(highlight);
+        SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+        TextOutA(dc, x0, y, text + selStart, selEnd - selStart);
+    }
     SelectObject(dc, old);
+}
+
+// Copies the selection as CF_TEXT; an empty selection leaves the clipboard as it was.
+void CopySelection(HWND hwnd, const RichEditState& state) {
+    std::string text = TextOf(hwnd);
+    int from = 0, to = 0;
+    SelectedRange(state, text, &from, &to);
+    if (from >= to || !OpenClipboard(hwnd))
+        return;
+    auto size = static_cast<std::size_t>(to - from);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size + 1);
+    if (block != nullptr && EmptyClipboard()) {
+        auto* bytes = static_cast<char*>(GlobalLock(block));
+        std::memcpy(bytes, text.data() + from, size);
+        bytes[size] = '\0';
+        GlobalUnlock(block);
+        if (SetClipboardData(CF_TEXT, block) != nullptr)
+            block = nullptr;
+    }
+    if (block != nullptr)
+        GlobalFree(block);
+    CloseClipboard();
+}
+
+void Select(HWND hwnd, RichEditState& state, LONG from, LONG to) {
+    state.selection = CHARRANGE{std::min(from, to), std::max(from, to)};
+    InvalidateRect(hwnd, nullptr, TRUE);
 }
 
 LRESULT RichEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -172,10 +280,47 @@ LRESULT RichEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SETFONT:
         return 0; // the character format decides the font
-    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDOWN: {
         SetFocus(hwnd);
+        POINT at{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
+        LONG offset = LaidOutText(hwnd, *state).OffsetAt(at, state->firstLine);
+        // Shift and a click extend the selection from where it was anchored.
+        if (!(wParam & MK_SHIFT))
+            state->anchor = offset;
+        Select(hwnd, *state, state->anchor, offset);
+        state->dragging = true;
+        return 0;
+    }
+    case WM_MOUSEMOVE: {
+        state->dragging = state->dragging && (wParam & MK_LBUTTON);
+        if (!state->dragging)
+            return 0;
+        POINT at{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
+        Select(hwnd, *state, state->anchor, LaidOutText(hwnd, *state).OffsetAt(at, state->firstLine));
+        return 0;
+    }
+    case WM_LBUTTONUP:
+        state->dragging = false;
+        return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        InvalidateRect(hwnd, nullptr, TRUE); // the selection shows only with the focus
+        return DefWindowProcA(hwnd, msg, wParam, lParam);
+    case WM_COPY:
+        CopySelection(hwnd, *state);
         return 0;
     case WM_KEYDOWN: {
+        bool control = GetKeyState(VK_CONTROL) < 0;
+        // Through the window, so that a subclass sees the copy as WM_COPY too.
+        if (control && (wParam == 'C' || wParam == VK_INSERT)) {
+            SendMessageA(hwnd, WM_COPY, 0, 0);
+            return 0;
+        }
+        if (control && wParam == 'A') {
+            state->anchor = 0;
+            Select(hwnd, *state, 0, GetWindowTextLengthA(hwnd));
+            return 0;
+        }
         int lines = 0, lineHeight = 0;
         Measure(hwnd, *state, &lines, &lineHeight);
         RECT area = TextArea(hwnd);
@@ -257,6 +402,8 @@ LRESULT RichEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             to = length;
         }
         state->selection = CHARRANGE{std::min(from, length), to};
+        state->anchor = state->selection.cpMin;
+        InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
     }
     case EM_GETSEL: {

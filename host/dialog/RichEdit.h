@@ -1,5 +1,8 @@
 // The rich edit control of "RichEd32.Dll" (class "RichEdit"), as the system uses it: read-only
 // multi-line text with word wrap and scrolling, a background colour and one default character format.
+// The selection is made with the mouse (a drag, Shift and a click), Ctrl+A or EM_SETSEL/EM_EXSETSEL and
+// shows while the control has the focus; WM_COPY, Ctrl+C and Ctrl+Insert put it on the clipboard as
+// CF_TEXT (an empty selection leaves the clipboard alone). Offsets count bytes of the system code page.
 #pragma once
 
 #include "host/window/UserTypes.h"
@@ -25,6 +28,7 @@ inline constexpr WPARAM SB_PAGEDOWN = 3;
 inline constexpr WPARAM SB_TOP = 6;
 inline constexpr WPARAM SB_BOTTOM = 7;
 inline constexpr DWORD ES_MULTILINE = 0x0004;
+inline constexpr DWORD ES_NOHIDESEL = 0x0100;
 inline constexpr DWORD ES_READONLY = 0x0800;
 
 inline constexpr WPARAM SCF_DEFAULT = 0x0000;

@@ -1,19 +1,22 @@
-// The rich edit control: text that wraps and scrolls, its background and character format, selection,
-// and typing only when it is not read-only.
+// The rich edit control: text that wraps and scrolls, its background and character format, selection
+// by messages, keys and the mouse, copying to the clipboard, and typing only when it is not read-only.
 #include "host/dialog/RichEdit.h"
 #include "host/dialog/Controls.h"
 #include "host/gdi/Drawing.h"
 #include "host/gdi/Gdi.h"
 #include "host/gdi/WindowPaint.h"
+#include "host/window/Clipboard.h"
 #include "host/window/KeyState.h"
 #include "host/window/MessageApi.h"
 #include "host/window/Messages.h"
 #include "host/window/WindowApi.h"
+#include "testing/ScopedEnvironment.h"
 #include "testing/TempRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace {
@@ -120,6 +123,173 @@ TEST_F(RichEditControl, SelectionAndReadOnlyTyping) {
     GetWindowTextA(edit, text, sizeof text);
     EXPECT_STREQ(text, "abcd");
     EXPECT_EQ(SendMessageA(edit, WM_GETDLGCODE, 0, 0) & 0x0080 /* DLGC_WANTCHARS */, 0x0080);
+}
+
+// The clipboard's CF_TEXT, or "(none)".
+std::string ClipboardText() {
+    if (!OpenClipboard(nullptr))
+        return "(not open)";
+    HANDLE block = GetClipboardData(CF_TEXT);
+    std::string text = block ? static_cast<const char*>(GlobalLock(block)) : "(none)";
+    if (block)
+        GlobalUnlock(block);
+    CloseClipboard();
+    return text;
+}
+
+void PutOnClipboard(const char* text) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, std::strlen(text) + 1);
+    std::strcpy(static_cast<char*>(GlobalLock(block)), text);
+    GlobalUnlock(block);
+    SetClipboardData(CF_TEXT, block);
+    CloseClipboard();
+}
+
+// A key typed with Ctrl held, as the keyboard input does it.
+void ControlKey(HWND edit, WPARAM key) {
+    SetKeyDown(VK_CONTROL, true);
+    SendMessageA(edit, WM_KEYDOWN, key, 0);
+    SendMessageA(edit, WM_KEYUP, key, 0);
+    SetKeyDown(VK_CONTROL, false);
+}
+
+TEST_F(RichEditControl, CopiesTheSelectionByKeysAndWmCopy) {
+    SetWindowTextA(edit, "Toner low. Replace soon.");
+    struct Case {
+        const char* how;
+        std::function<void()> select;
+        std::function<void()> copy;
+        std::string expected;
+    } cases[] = {
+        {"WM_COPY", [&] { SendMessageA(edit, EM_SETSEL, 0, 9); }, [&] { SendMessageA(edit, WM_COPY, 0, 0); },
+         "Toner low"},
+        {"Ctrl+C", [&] { SendMessageA(edit, EM_SETSEL, 11, 18); }, [&] { ControlKey(edit, 'C'); }, "Replace"},
+        {"Ctrl+Insert",
+         [&] {
+             CHARRANGE range{6, 9};
+             SendMessageA(edit, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+         },
+         [&] { ControlKey(edit, VK_INSERT); }, "low"},
+        {"Ctrl+A, Ctrl+C", [&] { ControlKey(edit, 'A'); }, [&] { ControlKey(edit, 'C'); },
+         "Toner low. Replace soon."},
+        // Nothing selected: the clipboard keeps what it had.
+        {"an empty selection", [&] { SendMessageA(edit, EM_SETSEL, 4, 4); },
+         [&] { SendMessageA(edit, WM_COPY, 0, 0); }, "before"},
+        {"no selection", [&] { SendMessageA(edit, EM_SETSEL, static_cast<WPARAM>(-1), 0); },
+         [&] { ControlKey(edit, 'C'); }, "before"},
+        // Without Ctrl the letter is no command.
+        {"C alone", [&] { SendMessageA(edit, EM_SETSEL, 0, -1); },
+         [&] { SendMessageA(edit, WM_KEYDOWN, 'C', 0); }, "before"},
+    };
+    for (const auto& c : cases) {
+        PutOnClipboard("before");
+        c.select();
+        c.copy();
+        EXPECT_EQ(ClipboardText(), c.expected) << c.how;
+    }
+    // The copy is the control's: it owns the clipboard.
+    SendMessageA(edit, EM_SETSEL, 0, 5);
+    SendMessageA(edit, WM_COPY, 0, 0);
+    EXPECT_EQ(GetClipboardOwner(), edit);
+}
+
+TEST_F(RichEditControl, CopiesJapaneseTextWholeCharactersOnly) {
+    orbtest::ScopedEnvironment environment;
+    environment.Set("ORB_CODEPAGE", "932");
+    // "トナー残量" in code page 932: five double-byte characters.
+    const std::string toner = "\x83\x67\x83\x69\x81\x5B\x8E\x63\x97\xCA";
+    SetWindowTextA(edit, toner.c_str());
+    ControlKey(edit, 'A');
+    ControlKey(edit, 'C');
+    EXPECT_EQ(ClipboardText(), toner);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE wide = GetClipboardData(CF_UNICODETEXT);
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(std::u16string(static_cast<const char16_t*>(GlobalLock(wide))), u"トナー残量");
+    GlobalUnlock(wide);
+    CloseClipboard();
+    // A selection that ends inside a character stops before it; one that starts inside takes it whole.
+    SendMessageA(edit, EM_SETSEL, 1, 5);
+    SendMessageA(edit, WM_COPY, 0, 0);
+    EXPECT_EQ(ClipboardText(), toner.substr(0, 4));
+}
+
+TEST_F(RichEditControl, ASubclassThatEatsKeysOrTheCopyStopsIt) {
+    SetWindowTextA(edit, "Paper out");
+    static WNDPROC original = nullptr;
+    static UINT eaten = 0;
+    // Eats WM_KEYDOWN of 'C' or WM_COPY, passes everything else on.
+    WNDPROC filter = [](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if ((eaten == WM_KEYDOWN && msg == WM_KEYDOWN && wParam == 'C') ||
+            (eaten == WM_COPY && msg == WM_COPY))
+            return 0;
+        return CallWindowProcA(original, hwnd, msg, wParam, lParam);
+    };
+    original =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(filter)));
+    for (UINT eats : {WM_KEYDOWN, WM_COPY}) {
+        eaten = eats;
+        PutOnClipboard("before");
+        ControlKey(edit, 'A'); // passed on: selects
+        ControlKey(edit, 'C');
+        EXPECT_EQ(ClipboardText(), "before") << "eating " << eats;
+    }
+    eaten = 0;
+    ControlKey(edit, 'C');
+    EXPECT_EQ(ClipboardText(), "Paper out");
+    SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+}
+
+TEST_F(RichEditControl, TheMouseSelectsByDraggingAndShiftClickAndTheSelectionShowsWithTheFocus) {
+    SetWindowTextA(edit, "Ready to print");
+    auto at = [](int x, int y) { return static_cast<LPARAM>(MAKELONG(x, y)); };
+    CHARRANGE range{};
+    // Down before the first character, dragged past the end of the line: all of it.
+    SendMessageA(edit, WM_LBUTTONDOWN, 1, at(0, 5));
+    SendMessageA(edit, WM_MOUSEMOVE, 1, at(115, 5));
+    SendMessageA(edit, WM_LBUTTONUP, 0, at(115, 5));
+    SendMessageA(edit, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
+    EXPECT_EQ(range.cpMin, 0);
+    EXPECT_EQ(range.cpMax, 14);
+    EXPECT_EQ(GetFocus(), edit);
+    // The selection shows in the highlight colour while the control has the focus.
+    Pump();
+    auto highlighted = [&] {
+        HDC dc = GetDC(edit);
+        bool found = false;
+        for (int y = 0; y < 18 && !found; ++y)
+            for (int x = 0; x < 60 && !found; ++x)
+                found = GetPixel(dc, x, y) == GetSysColor(COLOR_HIGHLIGHT);
+        ReleaseDC(edit, dc);
+        return found;
+    };
+    EXPECT_TRUE(highlighted());
+    SetFocus(parent);
+    Pump();
+    EXPECT_FALSE(highlighted());
+    // A move without the button, after the release, changes nothing.
+    SendMessageA(edit, WM_MOUSEMOVE, 0, at(30, 5));
+    SendMessageA(edit, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
+    EXPECT_EQ(range.cpMax - range.cpMin, 14);
+    // A click, then a Shift click further on: from the click to the Shift click.
+    SendMessageA(edit, WM_LBUTTONDOWN, 1, at(0, 5));
+    SendMessageA(edit, WM_LBUTTONUP, 0, at(0, 5));
+    SendMessageA(edit, WM_LBUTTONDOWN, 1 | 4 /* MK_SHIFT */, at(115, 5));
+    SendMessageA(edit, WM_LBUTTONUP, 4, at(115, 5));
+    SendMessageA(edit, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
+    EXPECT_EQ(range.cpMin, 0);
+    EXPECT_EQ(range.cpMax, 14);
+    // Dragged over the middle: a part of the text, which the copy takes.
+    SendMessageA(edit, WM_LBUTTONDOWN, 1, at(115, 5));
+    SendMessageA(edit, WM_MOUSEMOVE, 1, at(40, 5));
+    SendMessageA(edit, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
+    EXPECT_GT(range.cpMin, 0);
+    EXPECT_LT(range.cpMin, 14);
+    EXPECT_EQ(range.cpMax, 14);
+    SendMessageA(edit, WM_COPY, 0, 0);
+    EXPECT_EQ(ClipboardText(), std::string("Ready to print").substr(static_cast<std::size_t>(range.cpMin)));
 }
 
 } // namespace
