@@ -1,9 +1,11 @@
 #include "host/display/X11Presenter.h"
 
 #include "host/dialog/RemoteControl.h"
+#include "host/display/X11Selection.h"
 #include "host/gdi/FramePainter.h"
 #include "host/gdi/Rects.h"
 #include "host/gdi/WindowSurfaces.h"
+#include "host/window/ClipboardWatch.h"
 #include "host/window/KeyState.h"
 #include "host/window/MessageApi.h"
 #include "host/window/Messages.h"
@@ -106,10 +108,13 @@ X11Presenter::X11Presenter(_XDisplay* display) : display_(display) {
     XSelectInput(display_, root_, SubstructureNotifyMask);
     if (pipe2(wakeFds_, O_CLOEXEC) != 0)
         wakeFds_[0] = wakeFds_[1] = -1;
+    selection_ = std::make_unique<X11Selection>(display_, mutex_);
+    SetClipboardWatcher([this](bool holdsText) { selection_->ClipboardChanged(holdsText); });
     events_ = std::thread([this] { EventLoop(); });
 }
 
 X11Presenter::~X11Presenter() {
+    SetClipboardWatcher(nullptr);
     stop_ = true;
     if (wakeFds_[1] >= 0) {
         char c = 0;
@@ -117,6 +122,7 @@ X11Presenter::~X11Presenter() {
     }
     if (events_.joinable())
         events_.join();
+    selection_.reset();
     XCloseDisplay(display_);
     for (int fd : wakeFds_)
         if (fd >= 0)
@@ -426,6 +432,10 @@ void X11Presenter::EventLoop() {
         case MapNotify:
             if (event.xmap.event == root_)
                 KeepTopmostAbove();
+            break;
+        case SelectionRequest:
+        case SelectionClear:
+            selection_->Handle(event);
             break;
         case ClientMessage:
             if (static_cast<unsigned long>(event.xclient.data.l[0]) == deleteWindow_)

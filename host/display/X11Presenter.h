@@ -15,6 +15,8 @@ struct _XDisplay;
 
 namespace host {
 
+class X11Selection;
+
 class X11Presenter : public Presenter {
 public:
     // Opens the display; null when it cannot be opened.
@@ -50,6 +52,7 @@ private:
     std::unordered_map<HWND, XWindow> windows_;
     std::unordered_map<XWindow, HWND> handles_;
     std::unordered_set<XWindow> mapped_;
+    std::unique_ptr<X11Selection> selection_; // the clipboard's text for the display's programs
     std::thread events_;
     std::atomic<bool> stop_{false};
     int wakeFds_[2] = {-1, -1};
