@@ -54,19 +54,6 @@ private:
     std::size_t at_ = sizeof Magic;
 };
 
-bool WriteAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 std::string ClipboardDirectory() {
@@ -127,11 +114,15 @@ bool WriteClipboardContent(const std::string& directory, const ClipboardContent&
     // Only the opener writes, under the lock, so one temporary name is enough.
     std::string target = directory + "/clipboard";
     std::string temporary = target + ".new";
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    bool written = fd >= 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
-    int failure = errno;
-    if (fd >= 0)
-        close(fd);
+    bool written = false;
+    int failure = 0;
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        written = static_cast<bool>(out);
+        failure = errno;
+    }
     if (written && rename(temporary.c_str(), target.c_str()) == 0)
         return true;
     if (written)

@@ -32,12 +32,9 @@ std::string MultiByteOf(const std::u16string& text, UINT codePage) {
     if (text.empty())
         return {};
     auto length = static_cast<int>(text.size());
-    bool utf8 = codePage == CP_UTF8;
     int size = WideCharToMultiByte(codePage, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(std::max(size, 0)), '\0');
-    BOOL usedDefault = FALSE;
-    WideCharToMultiByte(codePage, 0, text.data(), length, out.data(), size, nullptr,
-                        utf8 ? nullptr : &usedDefault);
+    WideCharToMultiByte(codePage, 0, text.data(), length, out.data(), size, nullptr, nullptr);
     return out;
 }
 

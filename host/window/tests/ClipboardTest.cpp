@@ -9,6 +9,7 @@
 #include "testing/ScopedEnvironment.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -248,6 +249,23 @@ TEST_F(Clipboard, ADamagedFileIsAnEmptyClipboard) {
         EXPECT_EQ(GetClipboardData(CF_TEXT), nullptr);
         ASSERT_TRUE(CloseClipboard());
     }
+}
+
+TEST_F(Clipboard, AChangeThatCannotBeWrittenClosesWithAFailureAndChangesNothing) {
+    HWND window = Make();
+    Put(window, {{CF_TEXT, TextBlock("Ready")}});
+    // The new content is written beside the old one first: a directory in its place stops it.
+    std::filesystem::create_directory(root_.path() + "/run/desktop/clipboard.new");
+    ASSERT_TRUE(OpenClipboard(window));
+    ASSERT_TRUE(EmptyClipboard());
+    ASSERT_NE(SetClipboardData(CF_TEXT, TextBlock("Paper out")), nullptr);
+    SetLastError(0);
+    EXPECT_FALSE(CloseClipboard());
+    EXPECT_NE(GetLastError(), 0u);
+    // Closed all the same, with what was there before.
+    ASSERT_TRUE(OpenClipboard(window));
+    EXPECT_EQ(BytesOf(GetClipboardData(CF_TEXT)), std::string("Ready", 6));
+    EXPECT_TRUE(CloseClipboard());
 }
 
 TEST_F(Clipboard, TheWatcherHearsOfChangesThisProcessPublishes) {
