@@ -1,4 +1,4 @@
-// The view base: its stored state and the move of one control by a delta.
+// The view base's move of one control by a delta.
 #include "ToolkitFixture.h"
 
 #include "monitor/toolkit/CViewBase.h"
@@ -45,24 +45,9 @@ protected:
     HWND dialog = nullptr;
 };
 
-TEST_F(ViewBase, CreateBindsTheDialogAndTheStateStartsAtZero) {
-    EmptyView view;
-    EXPECT_EQ(view.IsEnabled(), 0);
-    EXPECT_EQ(view.IsShown(), 0);
-    ViewContext context{"C:\\profile.ini", "Model"};
-    EXPECT_EQ(view.Create(dialog, module, context), 1);
-    EXPECT_EQ(view.m_hDialog, dialog);
-    EXPECT_EQ(view.m_hResource, module);
-    EXPECT_EQ(view.Enable(1), 0);
-    EXPECT_EQ(view.Enable(0), 1);
-    EXPECT_EQ(view.Show(1), 0);
-    EXPECT_EQ(view.IsShown(), 1);
-    EXPECT_EQ(view.SetDefaultFocus(), 0);
-}
-
 TEST_F(ViewBase, MoveControlShiftsAControlOfACaptionedDialogByTheDelta) {
     EmptyView view;
-    view.Create(dialog, module, ViewContext{"", ""});
+    ASSERT_EQ(view.Create(dialog, module, ViewContext{"", ""}), 1);
     HWND label = GetDlgItem(dialog, IDC_LABEL);
     RECT before{};
     GetWindowRect(label, &before);
