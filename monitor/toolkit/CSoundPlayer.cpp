@@ -1,10 +1,11 @@
 #include "monitor/toolkit/CSoundPlayer.h"
 
+#include "monitor/toolkit/ResourceModule.h"
+
 #include "host/base/Profile.h"
 #include "host/base/module/Module.h"
 #include "host/sound/Sound.h"
 #include "monitor/bidi/CTraceScope.h"
-#include "monitor/startup/CPrinterProfile.h"
 #include "monitor/startup/ResourceLibrary.h"
 
 namespace {
@@ -12,11 +13,6 @@ namespace {
 constexpr host::DWORD kStatusSoundFlags =
     host::SND_RESOURCE | host::SND_ASYNC | host::SND_NODEFAULT | host::SND_NOWAIT;
 static_assert(kStatusSoundFlags == 0x42007);
-
-host::HMODULE ResourceLibraryModule() {
-    const CPrinterProfile* profile = GetPrinterProfile();
-    return profile != nullptr ? profile->m_hResource : nullptr;
-}
 
 } // namespace
 
@@ -37,14 +33,14 @@ CSoundPlayer::CSoundPlayer(const char* modelName) {
         m_hSoundModule = host::LoadLibraryExA((m_strInstallDir + library).c_str(), nullptr,
                                               host::LOAD_LIBRARY_AS_DATAFILE);
     } else {
-        m_hSoundModule = ResourceLibraryModule();
+        m_hSoundModule = GetResourceModule();
     }
     m_nEnabled = m_hSoundModule != nullptr ? 1 : 0;
     TraceLine(scope, "WAVRES : %s , bEnabled : %d\n", library, m_nEnabled);
 }
 
 CSoundPlayer::~CSoundPlayer() {
-    if (m_hSoundModule != nullptr && m_hSoundModule != ResourceLibraryModule())
+    if (m_hSoundModule != nullptr && m_hSoundModule != GetResourceModule())
         host::FreeLibrary(m_hSoundModule);
 }
 
