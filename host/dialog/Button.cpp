@@ -336,7 +336,7 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case BM_CLICK:
         // As a user's click: the button goes down and comes up under the mouse.
-        SendMessageA(hwnd, WM_LBUTTONDOWN, 1 /* MK_LBUTTON */, 0);
+        SendMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, 0);
         SendMessageA(hwnd, WM_LBUTTONUP, 0, 0);
         return 0;
     case BM_GETCHECK:

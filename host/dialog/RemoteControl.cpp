@@ -23,15 +23,18 @@ constexpr LPARAM Deliver = 0x100;
 
 // A key typed into the focus of this thread, through the dialog's keyboard rules when the focus is in a
 // dialog (what the program's loop does with IsDialogMessageA), else translated and dispatched.
-void TypeKey(UINT vk, bool shift) {
+void TypeKey(UINT vk, LPARAM modifiers) {
     HWND focus = GetFocus();
     if (focus == nullptr)
         return;
     HWND dialog = focus;
     while (dialog && (GetWindowLongA(dialog, GWL_STYLE) & WS_CHILD))
         dialog = GetParent(dialog);
+    bool shift = (modifiers & HOST_KEY_SHIFT) != 0, control = (modifiers & HOST_KEY_CONTROL) != 0;
     if (shift)
         SetKeyDown(VK_SHIFT, true);
+    if (control)
+        SetKeyDown(VK_CONTROL, true);
     for (UINT message : {WM_KEYDOWN, WM_KEYUP}) {
         SetKeyDown(vk, message == WM_KEYDOWN);
         MSG msg{GetFocus() ? GetFocus() : focus,
@@ -46,6 +49,8 @@ void TypeKey(UINT vk, bool shift) {
             DispatchMessageA(&msg);
         }
     }
+    if (control)
+        SetKeyDown(VK_CONTROL, false);
     if (shift)
         SetKeyDown(VK_SHIFT, false);
 }
@@ -64,7 +69,7 @@ bool RemoteControlDefaults(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LR
         RECT client{};
         GetClientRect(control, &client);
         LPARAM at = MAKELONG(static_cast<WORD>(client.right / 2), static_cast<WORD>(client.bottom / 2));
-        PostMessageA(control, WM_LBUTTONDOWN, 1 /* MK_LBUTTON */, at);
+        PostMessageA(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
         PostMessageA(control, WM_LBUTTONUP, 0, at);
         *result = 1;
         return true;
@@ -73,11 +78,11 @@ bool RemoteControlDefaults(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LR
         // Keys are queued as messages of their own, in order, and typed when the program takes each:
         // then the focus and the key state are the ones the earlier keys left, as for a user's keys.
         if (lParam & Deliver) {
-            TypeKey(static_cast<UINT>(wParam), (lParam & 1) != 0);
+            TypeKey(static_cast<UINT>(wParam), lParam & (HOST_KEY_SHIFT | HOST_KEY_CONTROL));
             *result = 1;
             return true;
         }
-        PostMessageA(hwnd, WM_HOST_KEY, wParam, (lParam & 1) | Deliver);
+        PostMessageA(hwnd, WM_HOST_KEY, wParam, (lParam & (HOST_KEY_SHIFT | HOST_KEY_CONTROL)) | Deliver);
         *result = 1;
         return true;
     }

@@ -17,11 +17,14 @@ inline constexpr UINT WM_HOST_SNAPSHOT = 0x03E0;
 // with that id, as a user's click does (WM_LBUTTONDOWN, WM_LBUTTONUP posted to it); answers 1, 0 when
 // there is no such child.
 inline constexpr UINT WM_HOST_CLICK = 0x03E1;
-// wParam: a virtual key; lParam: 1 to hold Shift. Queues the key; when the program takes it, WM_KEYDOWN
+// wParam: a virtual key; lParam: the modifiers held with it (HOST_KEY_SHIFT, HOST_KEY_CONTROL). Queues
+// the key; when the program takes it, WM_KEYDOWN
 // and WM_KEYUP go to the focus of the window's thread then, through IsDialogMessageA when the focus is in
 // a dialog (a program's own message loop does not see them: accelerators of its loop are not applied).
 // Answers 1.
 inline constexpr UINT WM_HOST_KEY = 0x03E2;
+inline constexpr LPARAM HOST_KEY_SHIFT = 1;
+inline constexpr LPARAM HOST_KEY_CONTROL = 2;
 
 // Where WM_HOST_SNAPSHOT with wParam N writes.
 std::string SnapshotPath(unsigned number);

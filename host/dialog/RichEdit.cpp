@@ -27,9 +27,6 @@
 namespace host {
 namespace {
 
-constexpr WPARAM MK_LBUTTON = 0x0001;
-constexpr WPARAM MK_SHIFT = 0x0004;
-
 struct RichEditState {
     CHARFORMATA format{};
     COLORREF background = CLR_DEFAULT; // CLR_DEFAULT: COLOR_WINDOW

@@ -77,6 +77,18 @@ UINT VirtualKeyOf(unsigned long keysym) {
         return VK_DOWN;
     case XK_BackSpace:
         return VK_BACK;
+    case XK_Insert:
+        return VK_INSERT;
+    case XK_Delete:
+        return VK_DELETE;
+    case XK_Home:
+        return VK_HOME;
+    case XK_End:
+        return VK_END;
+    case XK_Prior:
+        return VK_PRIOR;
+    case XK_Next:
+        return VK_NEXT;
     default:
         if (keysym >= XK_a && keysym <= XK_z)
             return static_cast<UINT>('A' + (keysym - XK_a));
@@ -86,6 +98,19 @@ UINT VirtualKeyOf(unsigned long keysym) {
             return static_cast<UINT>('0' + (keysym - XK_0));
         return 0;
     }
+}
+
+// The keys and buttons held, as mouse messages carry them.
+WPARAM MouseKeys(unsigned state) {
+    return ((state & Button1Mask) ? MK_LBUTTON : 0) | ((state & Button3Mask) ? MK_RBUTTON : 0) |
+           ((state & ShiftMask) ? MK_SHIFT : 0) | ((state & ControlMask) ? MK_CONTROL : 0);
+}
+
+// A mouse message at a screen point, in the target's client coordinates.
+void PostMouse(HWND target, UINT message, WPARAM keys, POINT screen) {
+    POINT client = screen;
+    ScreenToClient(target, &client);
+    PostMessageA(target, message, keys, MAKELONG(static_cast<WORD>(client.x), static_cast<WORD>(client.y)));
 }
 
 } // namespace
@@ -328,7 +353,7 @@ void X11Presenter::Show(HWND topLevel) {
     XFlush(display_);
 }
 
-void X11Presenter::Button(XWindow window, int x, int y, bool press) {
+void X11Presenter::Button(XWindow window, int x, int y, bool press, unsigned state) {
     HWND hwnd = HwndOf(window);
     if (hwnd == nullptr)
         return;
@@ -339,6 +364,11 @@ void X11Presenter::Button(XWindow window, int x, int y, bool press) {
         dragging_ = nullptr;
         return;
     }
+    if (!press && pressed_) {
+        PostMouse(pressed_, WM_LBUTTONUP, MouseKeys(state) & ~MK_LBUTTON, screen);
+        pressed_ = nullptr;
+        return;
+    }
     LRESULT hit = HitTest(hwnd, screen);
     if (hit == HTCLIENT) {
         if (press)
@@ -346,10 +376,10 @@ void X11Presenter::Button(XWindow window, int x, int y, bool press) {
         HWND target = ChildAt(hwnd, screen);
         if (target == nullptr)
             target = hwnd;
-        POINT client = screen;
-        ScreenToClient(target, &client);
-        PostMessageA(target, press ? WM_LBUTTONDOWN : WM_LBUTTONUP, press ? 1 : 0,
-                     MAKELONG(static_cast<WORD>(client.x), static_cast<WORD>(client.y)));
+        if (press)
+            pressed_ = target;
+        PostMouse(target, press ? WM_LBUTTONDOWN : WM_LBUTTONUP,
+                  press ? MouseKeys(state) | MK_LBUTTON : MouseKeys(state) & ~MK_LBUTTON, screen);
         return;
     }
     if (press && hit == HTCAPTION) {
@@ -363,21 +393,35 @@ void X11Presenter::Button(XWindow window, int x, int y, bool press) {
                      MAKELONG(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)));
 }
 
-void X11Presenter::Motion(XWindow, int rootX, int rootY) {
-    if (dragging_ == nullptr)
+void X11Presenter::Motion(XWindow window, int rootX, int rootY, unsigned state) {
+    if (dragging_ != nullptr) {
+        // Moving by the caption: the window manager moves the window, which sends WM_MOVE.
+        SetWindowPos(dragging_, nullptr, rootX - dragOffset_.x, rootY - dragOffset_.y, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         return;
-    // Moving by the caption: the window manager moves the window, which sends WM_MOVE.
-    SetWindowPos(dragging_, nullptr, rootX - dragOffset_.x, rootY - dragOffset_.y, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    POINT screen{rootX, rootY};
+    HWND target = pressed_;
+    if (target == nullptr) {
+        HWND hwnd = HwndOf(window);
+        if (hwnd == nullptr || HitTest(hwnd, screen) != HTCLIENT)
+            return;
+        target = ChildAt(hwnd, screen);
+        if (target == nullptr)
+            target = hwnd;
+    }
+    PostMouse(target, WM_MOUSEMOVE, MouseKeys(state), screen);
 }
 
-void X11Presenter::Key(XWindow window, unsigned long keysym, bool press, bool shift) {
+void X11Presenter::Key(XWindow window, unsigned long keysym, bool press, unsigned state) {
     HWND hwnd = HwndOf(window);
     UINT vk = VirtualKeyOf(keysym);
     if (hwnd == nullptr || vk == 0 || !press)
         return;
     // Typed into the focus of the window's thread when that thread takes it (see RemoteControl.h).
-    PostMessageA(hwnd, WM_HOST_KEY, vk, (shift ? 1 : 0) | 0x100);
+    LPARAM modifiers =
+        ((state & ShiftMask) ? HOST_KEY_SHIFT : 0) | ((state & ControlMask) ? HOST_KEY_CONTROL : 0);
+    PostMessageA(hwnd, WM_HOST_KEY, vk, modifiers | 0x100);
 }
 
 void X11Presenter::EventLoop() {
@@ -408,10 +452,11 @@ void X11Presenter::EventLoop() {
         case ButtonPress:
         case ButtonRelease:
             if (event.xbutton.button == Button1)
-                Button(event.xbutton.window, event.xbutton.x, event.xbutton.y, event.type == ButtonPress);
+                Button(event.xbutton.window, event.xbutton.x, event.xbutton.y, event.type == ButtonPress,
+                       event.xbutton.state);
             break;
         case MotionNotify:
-            Motion(event.xmotion.window, event.xmotion.x_root, event.xmotion.y_root);
+            Motion(event.xmotion.window, event.xmotion.x_root, event.xmotion.y_root, event.xmotion.state);
             break;
         case KeyPress:
         case KeyRelease: {
@@ -420,7 +465,7 @@ void X11Presenter::EventLoop() {
                 std::lock_guard guard(mutex_);
                 keysym = XLookupKeysym(&event.xkey, 0);
             }
-            Key(event.xkey.window, keysym, event.type == KeyPress, (event.xkey.state & ShiftMask) != 0);
+            Key(event.xkey.window, keysym, event.type == KeyPress, event.xkey.state);
             break;
         }
         case ConfigureNotify:

@@ -32,9 +32,10 @@ public:
 private:
     explicit X11Presenter(_XDisplay* display);
     void EventLoop();
-    void Button(XWindow window, int x, int y, bool press);
-    void Motion(XWindow window, int rootX, int rootY);
-    void Key(XWindow window, unsigned long keysym, bool press, bool shift);
+    // state: the X modifier and button mask at the event.
+    void Button(XWindow window, int x, int y, bool press, unsigned state);
+    void Motion(XWindow window, int rootX, int rootY, unsigned state);
+    void Key(XWindow window, unsigned long keysym, bool press, unsigned state);
     HWND HwndOf(XWindow window);
     void Sync(HWND hwnd); // creates, moves, maps or unmaps the X window to match the window
     // Raises this process's topmost windows again when a window without the topmost mark covers one.
@@ -59,6 +60,9 @@ private:
     // A caption drag in progress: the window and where the pointer grabbed it.
     HWND dragging_ = nullptr;
     POINT dragOffset_{};
+    // The window a button press went to: it gets the moves and the release until then, as a control
+    // that captures the mouse on Windows does.
+    HWND pressed_ = nullptr;
 };
 
 } // namespace host

@@ -91,6 +91,13 @@ bool PeerLink::ReadFrame(Header* header, std::string* payload) {
     return header->size == 0 || readExactly(payload->data(), header->size);
 }
 
+bool PeerLink::PeerClosed() const {
+    if (fd_ < 0)
+        return true;
+    pollfd p{fd_, POLLIN | POLLRDHUP, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLRDHUP | POLLERR)) != 0;
+}
+
 bool PeerLink::Tell(FrameKind kind, const std::string& payload) {
     if (fd_ < 0)
         return false;

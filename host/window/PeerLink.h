@@ -22,6 +22,9 @@ public:
     PeerLink& operator=(const PeerLink&) = delete;
 
     bool valid() const { return fd_ >= 0; }
+    // Whether the other end has closed: its process ended, and another process may hold the slot now.
+    // Between requests nothing is due on a link, so a hang-up or end of stream is all there is to see.
+    bool PeerClosed() const;
 
     // Writes a request that expects no answer. False when the peer is gone.
     bool Tell(desktop::FrameKind kind, const std::string& payload);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -99,11 +100,10 @@ int Key(const std::vector<std::string>& args) {
     if (hwnd == nullptr)
         return status;
     for (std::size_t i = 2; i < args.size(); ++i) {
-        unsigned vk = 0;
-        bool shift = false;
-        if (!ParseKey(args[i], &vk, &shift))
+        unsigned vk = 0, modifiers = 0;
+        if (!ParseKey(args[i], &vk, &modifiers))
             return Fail("'" + args[i] + "' is not a key");
-        if (Ask(hwnd, host::WM_HOST_KEY, vk, shift ? 1 : 0) != 1)
+        if (Ask(hwnd, host::WM_HOST_KEY, vk, static_cast<host::LPARAM>(modifiers)) != 1)
             return Fail("key: the window did not answer");
     }
     return 0;
@@ -111,12 +111,24 @@ int Key(const std::vector<std::string>& args) {
 
 } // namespace
 
-bool ParseKey(const std::string& name, unsigned* virtualKey, bool* shift) {
+bool ParseKey(const std::string& name, unsigned* virtualKey, unsigned* modifiers) {
     std::string key = Upper(name);
-    *shift = false;
-    if (key.rfind("SHIFT+", 0) == 0) {
-        *shift = true;
-        key = key.substr(6);
+    *modifiers = 0;
+    for (bool more = true; more;) {
+        more = false;
+        for (auto [prefix, bit] : {std::pair<const char*, host::LPARAM>{"SHIFT+", host::HOST_KEY_SHIFT},
+                                   {"CTRL+", host::HOST_KEY_CONTROL}}) {
+            std::size_t length = std::strlen(prefix);
+            if (key.size() > length && key.compare(0, length, prefix) == 0) {
+                *modifiers |= static_cast<unsigned>(bit);
+                key = key.substr(length);
+                more = true;
+            }
+        }
+    }
+    if (key.size() == 1 && key[0] >= 'A' && key[0] <= 'Z') {
+        *virtualKey = static_cast<unsigned char>(key[0]); // letter keys are their capital's code
+        return true;
     }
     struct Name {
         const char* name;

@@ -9,8 +9,9 @@ namespace orbui {
 // Whether `command` is one of them; then runs it with its arguments and answers the exit status.
 bool IsRemoteCommand(const std::string& command);
 int RunRemoteCommand(const std::vector<std::string>& args);
-// A key name (TAB, SHIFT+TAB, ENTER, RETURN, ESCAPE, ESC, SPACE, LEFT, RIGHT, UP, DOWN, or a number) as a
-// virtual key and whether Shift is held; false when it is none.
-bool ParseKey(const std::string& name, unsigned* virtualKey, bool* shift);
+// A key name (TAB, ENTER, RETURN, ESCAPE, ESC, SPACE, LEFT, RIGHT, UP, DOWN, a letter A to Z or a virtual
+// key number), after any SHIFT+ and CTRL+ prefixes, as a virtual key and the modifiers held with it
+// (host's HOST_KEY_SHIFT and HOST_KEY_CONTROL bits); false when it is none.
+bool ParseKey(const std::string& name, unsigned* virtualKey, unsigned* modifiers);
 
 } // namespace orbui

@@ -27,8 +27,9 @@ The windows of the desktop session of $ORB_ROOT.
   text HWND                    print the window's text
   snapshot HWND FILE           write the window as it is drawn to a PNG file
   click HWND ID                click the control ID of the window as a user's mouse does
-  key HWND KEY...              type keys into the window's focus: TAB, SHIFT+TAB, ENTER,
-                               ESCAPE, SPACE, LEFT, RIGHT, UP, DOWN or a virtual key number
+  key HWND KEY...              type keys into the window's focus: TAB, ENTER, ESCAPE, SPACE,
+                               LEFT, RIGHT, UP, DOWN, A to Z or a virtual key number, each
+                               after any SHIFT+ and CTRL+ (SHIFT+TAB, CTRL+C)
   --help                       this text
 
 HWND is decimal or 0x-hexadecimal, as list prints it. Messages that carry pointers

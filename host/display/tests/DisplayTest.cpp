@@ -1,8 +1,11 @@
 // The demo dialog on an X server of the test's own: shown with the pixels host drew, clicked with the
 // mouse, typed into and moved by its caption.
 #include "host/display/Display.h"
+#include "DemoContent.h"
 #include "XvfbServer.h"
+#include "host/base/GlobalMemory.h"
 #include "host/gdi/WindowPaint.h"
+#include "host/window/Clipboard.h"
 #include "host/window/MessageApi.h"
 #include "host/window/WindowApi.h"
 #include "testing/RunProgram.h"
@@ -23,7 +26,6 @@
 
 namespace {
 
-constexpr int IDC_SOUND = 1005;
 
 // The X window showing a host window: the top-level window at its place (the server has no window
 // manager, so the windows are the root's children).
@@ -43,28 +45,48 @@ constexpr int IDC_SOUND = 1005;
     return found;
 }
 
-void SendButton(Display* x, ::Window w, int cx, int cy) {
-    for (int type : {ButtonPress, ButtonRelease}) {
-        XEvent e{};
-        e.xbutton.type = type;
-        e.xbutton.display = x;
-        e.xbutton.window = w;
-        e.xbutton.x = cx;
-        e.xbutton.y = cy;
-        e.xbutton.button = Button1;
-        e.xbutton.same_screen = True;
-        XSendEvent(x, w, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
-    }
+// One button 1 event at a point of the window, with the modifier and button state held.
+void SendButtonEvent(Display* x, ::Window w, int type, int cx, int cy, unsigned state = 0) {
+    XEvent e{};
+    e.xbutton.type = type;
+    e.xbutton.display = x;
+    e.xbutton.window = w;
+    e.xbutton.x = cx;
+    e.xbutton.y = cy;
+    e.xbutton.state = state;
+    e.xbutton.button = Button1;
+    e.xbutton.same_screen = True;
+    XSendEvent(x, w, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
     XFlush(x);
 }
 
-void SendKey(Display* x, ::Window w, KeySym keysym) {
+void SendButton(Display* x, ::Window w, int cx, int cy) {
+    SendButtonEvent(x, w, ButtonPress, cx, cy);
+    SendButtonEvent(x, w, ButtonRelease, cx, cy, Button1Mask);
+}
+
+// The pointer moved to a screen point with the state held.
+void SendMotion(Display* x, ::Window w, int rootX, int rootY, unsigned state) {
+    XEvent e{};
+    e.xmotion.type = MotionNotify;
+    e.xmotion.display = x;
+    e.xmotion.window = w;
+    e.xmotion.x_root = rootX;
+    e.xmotion.y_root = rootY;
+    e.xmotion.state = state;
+    e.xmotion.same_screen = True;
+    XSendEvent(x, w, True, PointerMotionMask, &e);
+    XFlush(x);
+}
+
+void SendKey(Display* x, ::Window w, KeySym keysym, unsigned state = 0) {
     for (int type : {KeyPress, KeyRelease}) {
         XEvent e{};
         e.xkey.type = type;
         e.xkey.display = x;
         e.xkey.window = w;
         e.xkey.keycode = XKeysymToKeycode(x, keysym);
+        e.xkey.state = state;
         e.xkey.same_screen = True;
         XSendEvent(x, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
     }
@@ -133,6 +155,24 @@ std::vector<::Window> XWindowsAt(Display* x, int left, int top) {
             found.push_back(w);
     }
     return found;
+}
+
+// The clipboard's text once it is not `before` any more (bounded wait: the program copies when it
+// takes the keys).
+std::string ClipboardTextOtherThan(const std::string& before) {
+    std::string text = before;
+    for (int i = 0; i < 100 && text == before; ++i) {
+        if (host::OpenClipboard(nullptr)) {
+            if (host::HANDLE data = host::GetClipboardData(host::CF_TEXT)) {
+                text = static_cast<const char*>(host::GlobalLock(data));
+                host::GlobalUnlock(data);
+            }
+            host::CloseClipboard();
+        }
+        if (text == before)
+            usleep(20000);
+    }
+    return text;
 }
 
 // Each test has a root and an X server of its own; the programs it starts show their windows there, and
@@ -319,6 +359,40 @@ TEST_F(DisplayTest, TopmostWindowsStayAboveOrdinaryOnes) {
         EXPECT_EQ(demo->ReadLine(10000), "command 2 0");
         EXPECT_EQ(demo->Wait(), 0);
     }
+}
+
+// Text selected with the pointer and copied with Ctrl+C on the display reaches the session's clipboard;
+// Ctrl+A there selects the whole note.
+TEST_F(DisplayTest, TextSelectedAndCopiedOnTheDisplayReachesTheClipboard) {
+    orbuitest::DemoProcess demo;
+    ASSERT_NE(demo.hwnd(), nullptr);
+    host::RECT r{};
+    ASSERT_TRUE(host::GetWindowRect(demo.hwnd(), &r));
+    ::Window w = 0;
+    for (int i = 0; i < 100 && w == 0; ++i) {
+        w = XWindowAt(x, r.left + 5, r.top + 5);
+        if (w == 0)
+            usleep(20000);
+    }
+    ASSERT_NE(w, 0u);
+    // A drag along the note's first line (the rich edit starts at 220, 70 dialog units).
+    host::POINT from = OnDemoDialog(demo.hwnd(), 222, 72), to = OnDemoDialog(demo.hwnd(), 290, 73);
+    SendButtonEvent(x, w, ButtonPress, from.x, from.y);
+    SendMotion(x, w, r.left + to.x, r.top + to.y, Button1Mask);
+    SendButtonEvent(x, w, ButtonRelease, to.x, to.y, Button1Mask);
+    SendKey(x, w, XK_c, ControlMask);
+    const std::string note = demo::EnglishContent().note;
+    std::string dragged = ClipboardTextOtherThan("");
+    EXPECT_FALSE(dragged.empty());
+    EXPECT_LT(dragged.size(), note.size());
+    EXPECT_EQ(note.rfind(dragged, 0), 0u) << dragged; // the start of the note
+    SendKey(x, w, XK_a, ControlMask);
+    SendKey(x, w, XK_c, ControlMask);
+    EXPECT_EQ(ClipboardTextOtherThan(dragged), note);
+
+    SendKey(x, w, XK_Escape);
+    EXPECT_EQ(demo.ReadLine(10000), "command 2 0");
+    EXPECT_EQ(demo.Wait(), 0);
 }
 
 } // namespace

@@ -115,6 +115,21 @@ TEST_F(DesktopSession, TheWindowsOfAKilledProcessAreDeadAndMessagesToThemFailAtO
     EXPECT_EQ(GetWindowThreadProcessId(h, nullptr), 0u);
 }
 
+// A process that takes the slot of one that ended gets the very first message sent to it, although this
+// thread still holds its link to the slot's former owner.
+TEST_F(DesktopSession, AProcessInTheSlotOfAnEndedOneGetsTheFirstMessage) {
+    PeerProcess first(BackMonClass, BackMonTitle);
+    ASSERT_EQ(SendMessageA(first.hwnd(), WM_USER + 1, 2, 3), 5); // this thread links to its slot now
+    first.Kill();
+    first.Wait();
+    PeerProcess second(BackMonClass, BackMonTitle);
+    ASSERT_EQ(Desktop::SlotOf(second.hwnd()), Desktop::SlotOf(first.hwnd())); // the freed slot is taken again
+    EXPECT_EQ(SendMessageA(second.hwnd(), WM_USER + 1, 2, 3), 5);
+    EXPECT_TRUE(SetWindowTextA(second.hwnd(), "Second"));
+    char text[16] = {};
+    EXPECT_EQ(GetWindowTextA(second.hwnd(), text, sizeof text), 6);
+}
+
 TEST_F(DesktopSession, ASendFailsWhenTheReceiverDiesWhileHandlingIt) {
     PeerProcess peer(BackMonClass, BackMonTitle);
     ASSERT_NE(peer.hwnd(), nullptr);

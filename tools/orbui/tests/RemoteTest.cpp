@@ -65,21 +65,31 @@ TEST(OrbuiRemote, ClicksKeysAndSnapshotsTheDemoDialog) {
 }
 
 TEST(OrbuiRemote, KeyNames) {
+    constexpr unsigned Shift = 1, Control = 2;
     struct Case {
         const char* name;
         bool ok;
         unsigned vk;
-        bool shift;
-    } cases[] = {{"tab", true, 0x09, false},  {"SHIFT+TAB", true, 0x09, true}, {"Enter", true, 0x0D, false},
-                 {"esc", true, 0x1B, false},  {"down", true, 0x28, false},     {"65", true, 65, false},
-                 {"shift+", false, 0, false}, {"F13X", false, 0, false},       {"300", false, 0, false}};
+        unsigned modifiers;
+    } cases[] = {{"tab", true, 0x09, 0},
+                 {"SHIFT+TAB", true, 0x09, Shift},
+                 {"Enter", true, 0x0D, 0},
+                 {"esc", true, 0x1B, 0},
+                 {"down", true, 0x28, 0},
+                 {"65", true, 65, 0},
+                 {"ctrl+c", true, 'C', Control},
+                 {"Shift+Ctrl+Z", true, 'Z', Shift | Control},
+                 {"ctrl+shift+a", true, 'A', Shift | Control},
+                 {"shift+", false, 0, 0},
+                 {"ctrl+", false, 0, 0},
+                 {"F13X", false, 0, 0},
+                 {"300", false, 0, 0}};
     for (const auto& c : cases) {
-        unsigned vk = 0;
-        bool shift = false;
-        EXPECT_EQ(orbui::ParseKey(c.name, &vk, &shift), c.ok) << c.name;
+        unsigned vk = 0, modifiers = 0;
+        EXPECT_EQ(orbui::ParseKey(c.name, &vk, &modifiers), c.ok) << c.name;
         if (c.ok) {
             EXPECT_EQ(vk, c.vk) << c.name;
-            EXPECT_EQ(shift, c.shift) << c.name;
+            EXPECT_EQ(modifiers, c.modifiers) << c.name;
         }
     }
 }
