@@ -275,8 +275,25 @@ LRESULT RichEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         InvalidateRect(hwnd, nullptr, TRUE);
         return result;
     }
-    case WM_SETFONT:
-        return 0; // the character format decides the font
+    case WM_SETFONT: {
+        // The font becomes the default character format (face, size, charset, weight, slant, underline),
+        // as the rich edit control takes a dialog's font; the colour stays.
+        LOGFONTA log{};
+        if (wParam == 0 || GetObjectA(reinterpret_cast<HGDIOBJ>(wParam), sizeof log, &log) != sizeof log)
+            return 0;
+        CHARFORMATA& format = state->format;
+        format.yHeight = MulDiv(log.lfHeight < 0 ? -log.lfHeight : log.lfHeight, 1440, 96);
+        format.bCharSet = log.lfCharSet;
+        format.dwEffects = (format.dwEffects & ~(CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE)) |
+                           (log.lfWeight >= FW_BOLD ? CFE_BOLD : 0) | (log.lfItalic ? CFE_ITALIC : 0) |
+                           (log.lfUnderline ? CFE_UNDERLINE : 0);
+        std::memcpy(format.szFaceName, log.lfFaceName, sizeof format.szFaceName - 1);
+        format.szFaceName[sizeof format.szFaceName - 1] = '\0';
+        RemakeFont(*state);
+        if (LOWORD(lParam))
+            InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    }
     case WM_LBUTTONDOWN: {
         SetFocus(hwnd);
         POINT at{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};

@@ -105,6 +105,25 @@ TEST_F(RichEditControl, BackgroundAndCharacterFormat) {
     ReleaseDC(edit, dc);
 }
 
+// A font set on the control (as a dialog does with its font) becomes its default character format.
+TEST_F(RichEditControl, ASetFontBecomesTheCharacterFormat) {
+    LOGFONTA log{};
+    log.lfHeight = -16; // 12 points at 96 dpi
+    log.lfWeight = FW_BOLD;
+    log.lfCharSet = SHIFTJIS_CHARSET;
+    std::strcpy(log.lfFaceName, "MS Shell Dlg");
+    HFONT font = CreateFontIndirectA(&log);
+    SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    CHARFORMATA now{};
+    now.cbSize = sizeof now;
+    SendMessageA(edit, EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&now));
+    EXPECT_EQ(now.yHeight, 240);
+    EXPECT_EQ(now.bCharSet, SHIFTJIS_CHARSET);
+    EXPECT_EQ(now.dwEffects & (CFE_BOLD | CFE_ITALIC | CFE_AUTOCOLOR), CFE_BOLD | CFE_AUTOCOLOR);
+    EXPECT_STREQ(now.szFaceName, "MS Shell Dlg");
+    DeleteObject(font);
+}
+
 TEST_F(RichEditControl, SelectionAndReadOnlyTyping) {
     SetWindowTextA(edit, "abc");
     SendMessageA(edit, EM_SETSEL, 0, -1);
