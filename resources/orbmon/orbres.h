@@ -59,6 +59,61 @@
 #define IDW_SOUND_10 7010
 #define IDW_SOUND_11 7011
 
+// Status window (template 102), its window icon and accelerator table, and the controls the views own.
+#define IDD_STATUS_WINDOW 102
+#define IDI_STATUS_WINDOW 621
+#define IDR_STATUS_ACCELERATORS 90
+#define IDC_SRVERR 91
+#define IDC_STATUS_PICTURE 210
+#define IDC_STATUS_MESSAGE 212
+#define IDC_OWNER_HOST 213
+#define IDC_DETAIL_BTN 214
+#define IDC_TROUBLE_SHOOT_BTN 215
+#define IDC_PRNCONTROL_BTN 217 // the first of the three printer control buttons
+#define IDC_PRNCONTROL_BTN_1 217
+#define IDC_PRNCONTROL_BTN_2 218
+#define IDC_PRNCONTROL_BTN_3 219
+#define IDC_TROUBLE_SHOOT_LABEL 241
+#define IDC_PAPER_SIZE_LABEL 300
+#define IDC_PAPER_LEVEL_LABEL 301
+#define IDC_TRAY1_LABEL 302
+#define IDC_TRAY2_LABEL 303
+#define IDC_TRAY1_SIZE 307
+#define IDC_TRAY2_SIZE 308
+#define IDC_TRAY1_GAUGE 312
+#define IDC_TRAY2_GAUGE 313
+#define IDC_TONER_LABEL 330
+#define IDC_SUPPLY_ICON 331
+#define IDC_TONER_EMPTY_LABEL 335
+#define IDC_TONER_GAUGE 339
+#define IDC_TONER_FULL_LABEL 351
+#define IDC_BAND_BOUNDARY 380
+#define IDC_STATUS_ICON 381
+#define IDC_STATUS_TITLE 382
+
+// Pictures of the status window: printer pictures (bitmaps, 75 x 60), overlays over them (icons,
+// 75 x 60), status icons, the consumables icon and the blink phase of alternating icons.
+#define IDB_PRINTER_ERROR 6000
+#define IDB_PRINTER_READY 6001
+#define IDB_PRINTER_WARNING 6002
+#define IDI_OVERLAY_PAPER_TRAY 5015
+#define IDI_OVERLAY_INSIDE 5028
+#define IDI_OVERLAY_PAPER_EXIT 5034
+#define IDI_STATUS_READY 5000
+#define IDI_STATUS_OUTPUT_FULL 5001
+#define IDI_STATUS_NO_CONNECTION 5002
+#define IDI_STATUS_TONER 5003
+#define IDI_STATUS_COVER_OPEN 5004
+#define IDI_STATUS_PAPER_JAM 5006
+#define IDI_STATUS_WARNING 5008
+#define IDI_CONSUMABLES 730
+#define IDI_BLINK_PHASE 765
+
+// Paper size names by the printer's size codes (1501 to 1536), and the name of a code without one.
+#define IDS_PAPER_SIZE_FIRST 1501
+#define IDS_PAPER_SIZE_UNKNOWN 1522
+#define IDS_PAPER_SIZE_OTHER 1599
+
 // Button flags of a trouble-shooting page.
 #define DETAIL_PAGE_OK 0x1
 #define DETAIL_PAGE_NEXT 0x2
