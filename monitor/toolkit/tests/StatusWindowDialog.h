@@ -68,6 +68,8 @@ protected:
     }
     void Close() {
         drawingView = nullptr;
+        closeItemRequests = 0;
+        closeItemEnabled = -1;
         if (dialog && host::IsWindow(dialog))
             host::DestroyWindow(dialog);
         dialog = nullptr;
@@ -133,6 +135,9 @@ protected:
 
     // The view that the dialog's WM_DRAWITEM goes to, as the status window hands it on.
     static inline CViewBase* drawingView = nullptr;
+    // What the views asked of the window's Close item (WM_USER + 150): how often, and the last wParam.
+    static inline int closeItemRequests = 0;
+    static inline int closeItemEnabled = -1;
 
     orbtest::TempRoot root;
     orbtest::ScopedEnvironment environment;
@@ -146,6 +151,11 @@ private:
     static host::INT_PTR Proc(host::HWND, host::UINT msg, host::WPARAM wParam, host::LPARAM lParam) {
         if (msg == host::WM_INITDIALOG)
             return host::TRUE;
+        if (msg == host::WM_USER + 150) {
+            ++closeItemRequests;
+            closeItemEnabled = static_cast<int>(wParam);
+            return host::TRUE;
+        }
         if (msg == host::WM_DRAWITEM && drawingView) {
             drawingView->DrawItem(static_cast<int>(wParam), reinterpret_cast<host::DRAWITEMSTRUCT*>(lParam));
             return host::TRUE;
