@@ -75,16 +75,13 @@ int CConsumablesViewBase::Create(host::HWND dialog, host::HMODULE resourceModule
     m_hTonerFullLabel = host::GetDlgItem(dialog, IDC_TONER_FULL_LABEL);
     SetSupplyIcon(nullptr);
 
-    host::RECT window{};
-    host::RECT boundary{};
-    host::GetWindowRect(dialog, &window);
-    host::GetWindowRect(host::GetDlgItem(dialog, IDC_BAND_BOUNDARY), &boundary);
+    const BandSplit split = MeasureBandSplit(dialog, IDC_BAND_BOUNDARY);
     const int frameWidth = host::GetSystemMetrics(host::SM_CXDLGFRAME);
     m_rcLayout.left = frameWidth;
     m_rcLayout.top = 0;
-    m_rcLayout.right = (window.right - window.left) - frameWidth;
-    m_rcLayout.bottom = window.bottom - boundary.top - host::GetSystemMetrics(host::SM_CYDLGFRAME);
-    m_ptPosition = host::POINT{frameWidth, boundary.top - window.top};
+    m_rcLayout.right = split.windowWidth - frameWidth;
+    m_rcLayout.bottom = split.windowHeight - split.boundaryTop - host::GetSystemMetrics(host::SM_CYDLGFRAME);
+    m_ptPosition = host::POINT{frameWidth, split.boundaryTop};
 
     for (CGaugeControl* gauge : {&m_Tray1Gauge, &m_Tray2Gauge, &m_TonerGauge})
         gauge->SetDirection(CGaugeControl::kLeftToRight, 0);

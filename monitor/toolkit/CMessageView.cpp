@@ -92,15 +92,12 @@ int CMessageView::Create(host::HWND dialog, host::HMODULE resourceModule, const 
     m_DetailButton.Attach(host::GetDlgItem(dialog, IDC_DETAIL_BTN));
     m_hTroubleShootButton = host::GetDlgItem(dialog, IDC_TROUBLE_SHOOT_BTN);
 
-    host::RECT window{};
-    host::RECT boundary{};
-    host::GetWindowRect(dialog, &window);
-    host::GetWindowRect(host::GetDlgItem(dialog, IDC_BAND_BOUNDARY), &boundary);
+    const BandSplit split = MeasureBandSplit(dialog, IDC_BAND_BOUNDARY);
     const int frameWidth = host::GetSystemMetrics(host::SM_CXDLGFRAME);
     m_rcLayout.left = frameWidth;
     m_rcLayout.top = host::GetSystemMetrics(host::SM_CYDLGFRAME) + host::GetSystemMetrics(host::SM_CYCAPTION);
-    m_rcLayout.right = (window.right - window.left) - frameWidth;
-    m_rcLayout.bottom = boundary.top - window.top;
+    m_rcLayout.right = split.windowWidth - frameWidth;
+    m_rcLayout.bottom = split.boundaryTop;
     m_ptPosition = host::POINT{m_rcLayout.left, m_rcLayout.top};
 
     host::LOGFONTA title{};

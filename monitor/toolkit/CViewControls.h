@@ -22,6 +22,22 @@ inline void EnableAndShowControl(host::HWND control, bool on) {
     ShowControl(control, on);
 }
 
+// Where the bands of a dialog meet: the dialog's window size and the top of its band boundary control,
+// counted from the window's top edge.
+struct BandSplit {
+    int windowWidth;
+    int windowHeight;
+    int boundaryTop;
+};
+
+inline BandSplit MeasureBandSplit(host::HWND dialog, int boundaryId) {
+    host::RECT window{};
+    host::RECT boundary{};
+    host::GetWindowRect(dialog, &window);
+    host::GetWindowRect(host::GetDlgItem(dialog, boundaryId), &boundary);
+    return {window.right - window.left, window.bottom - window.top, boundary.top - window.top};
+}
+
 // Moves the controls by (x, y) minus the view's position, in the order given; the caller stores the new
 // position once every group of the view has moved.
 inline void MoveViewControls(CViewBase& view, int x, int y, std::initializer_list<host::HWND> controls) {

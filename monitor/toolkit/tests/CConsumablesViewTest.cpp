@@ -28,17 +28,7 @@ protected:
         EXPECT_EQ(view.SetViewStatus(status.get()), 1);
         Pump();
     }
-    std::vector<DWORD> SupplyIcons() const {
-        return std::vector<DWORD>(view.m_SupplyIcon.m_pIconIds.get(),
-                                  view.m_SupplyIcon.m_pIconIds.get() + view.m_SupplyIcon.m_nIconCount);
-    }
-    POINT ClientPosition(int id) {
-        RECT r{};
-        GetWindowRect(Item(id), &r);
-        POINT p{r.left, r.top};
-        ScreenToClient(dialog, &p);
-        return p;
-    }
+    std::vector<DWORD> SupplyIcons() const { return IconsOf(view.m_SupplyIcon); }
 
     CConsumablesView view;
 };

@@ -33,17 +33,7 @@ protected:
         EXPECT_EQ(view.SetViewStatus(status.get()), 1);
         Pump();
     }
-    std::vector<DWORD> StatusIcons() const {
-        return std::vector<DWORD>(view.m_StatusIcon.m_pIconIds.get(),
-                                  view.m_StatusIcon.m_pIconIds.get() + view.m_StatusIcon.m_nIconCount);
-    }
-    POINT ClientPosition(int id) {
-        RECT r{};
-        GetWindowRect(Item(id), &r);
-        POINT p{r.left, r.top};
-        ScreenToClient(dialog, &p);
-        return p;
-    }
+    std::vector<DWORD> StatusIcons() const { return IconsOf(view.m_StatusIcon); }
 
     CMessageView view;
 };

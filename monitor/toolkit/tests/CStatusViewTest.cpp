@@ -217,27 +217,20 @@ TEST_F(StatusView, NameLineCarriesTheOwnerOfTheWork) {
 }
 
 TEST_F(StatusView, MovesItsButtonsAndNameLineWithTheMessagePart) {
-    auto position = [this](int id) {
-        RECT r{};
-        GetWindowRect(Item(id), &r);
-        POINT p{r.left, r.top};
-        ScreenToClient(dialog, &p);
-        return p;
-    };
     Feed(Status(3001, 1));
     const int ids[] = {kButton1, kButton2,         kButton3,         IDC_OWNER_HOST,
                        IDOK,     IDC_STATUS_TITLE, IDC_BAND_BOUNDARY};
     std::vector<POINT> before;
     for (int id : ids)
-        before.push_back(position(id));
-    const POINT gauge = position(IDC_TRAY1_GAUGE);
+        before.push_back(ClientPosition(id));
+    const POINT gauge = ClientPosition(IDC_TRAY1_GAUGE);
     const POINT start = view.m_ptPosition;
     view.MoveTo(start.x + 3, start.y + 25);
     for (std::size_t i = 0; i < std::size(ids); ++i) {
-        EXPECT_EQ(position(ids[i]).x, before[i].x + 3) << ids[i];
-        EXPECT_EQ(position(ids[i]).y, before[i].y + 25) << ids[i];
+        EXPECT_EQ(ClientPosition(ids[i]).x, before[i].x + 3) << ids[i];
+        EXPECT_EQ(ClientPosition(ids[i]).y, before[i].y + 25) << ids[i];
     }
-    EXPECT_EQ(position(IDC_TRAY1_GAUGE).y, gauge.y) << "the consumables band stays";
+    EXPECT_EQ(ClientPosition(IDC_TRAY1_GAUGE).y, gauge.y) << "the consumables band stays";
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "monitor/startup/CPrinterProfile.h"
 #include "monitor/status/CStatusInfo.h"
 #include "monitor/status/tests/StatusBlockBuilder.h"
+#include "monitor/toolkit/CIconAnimator.h"
 #include "monitor/toolkit/CViewBase.h"
 
 #include "host/base/module/Module.h"
@@ -125,6 +126,19 @@ protected:
         const char* kept = std::getenv("VIEWS_SNAPSHOTS");
         std::string dir = kept ? kept : root.path();
         ASSERT_TRUE(host::SnapshotWindowToPng(dialog, dir + "/" + name + ".png"));
+    }
+    // A control's top-left corner in the dialog's client area.
+    host::POINT ClientPosition(int id) const {
+        host::RECT r{};
+        host::GetWindowRect(Item(id), &r);
+        host::POINT p{r.left, r.top};
+        host::ScreenToClient(dialog, &p);
+        return p;
+    }
+    // The icons an animator cycles through.
+    static std::vector<host::DWORD> IconsOf(const CIconAnimator& animator) {
+        return std::vector<host::DWORD>(animator.m_pIconIds.get(),
+                                        animator.m_pIconIds.get() + animator.m_nIconCount);
     }
     static host::COLORREF PixelOf(host::HWND window, int x, int y) {
         host::HDC dc = host::GetDC(window);
