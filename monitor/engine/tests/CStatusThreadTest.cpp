@@ -72,6 +72,8 @@ TEST_F(StatusThread, ANormalPollStoresTheBlockAnnouncesItAndOpensTheCommandChann
     EXPECT_EQ(seen[0].message, WM_STT_GET_STATUS);
     EXPECT_EQ(seen[0].status, CStatusThread::kStarting) << "the window is told of the starting status";
     EXPECT_EQ(seen[1].message, WM_STT_GET_MODELID) << "the model is read before the first poll";
+    // The worker marks the delivery just after it announced the block.
+    EXPECT_TRUE(PumpUntil([&] { return thread.GetThreadInfo(CStatusThread::kBlockDelivered) != 0; }, 10000));
     EXPECT_EQ(thread.GetThreadInfo(0), 0x1Fu);
     EXPECT_EQ(thread.GetThreadInfo(CStatusThread::kPolling), CStatusThread::kPolling);
     int result = -1;
