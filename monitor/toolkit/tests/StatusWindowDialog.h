@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ struct Language {
     const char* codePage;
     const char* languageId;
 };
+inline void PrintTo(const Language& language, std::ostream* out) {
+    *out << "code page " << language.codePage;
+}
 inline const Language kEnglish{ORB_RESOURCE_EN, "1252", "0x0409"};
 inline const Language kJapanese{ORB_RESOURCE_JP, "932", "0x0411"};
 
