@@ -45,6 +45,28 @@
 #define IDR_DETAIL_0 9050
 #define IDS_DETAIL_PAGE_FIRST 9100
 
+// The detail dialog (trouble-shooting pages), the message dialog and the about box, with their
+// controls.
+#define IDD_DETAIL 103
+#define IDD_ABOUT 104
+#define IDD_MESSAGE 140
+#define IDC_MESSAGE_TEXT 141
+#define IDC_DETAIL_PICTURE 230
+#define IDC_DETAIL_TEXT 231
+#define IDC_DETAIL_PREVIOUS 232
+#define IDC_DETAIL_NEXT 233
+#define IDC_DETAIL_TITLE 234
+#define IDC_DETAIL_COUNTER 242
+#define IDC_ABOUT_DRIVER_PACKAGE 289
+#define IDC_ABOUT_DRIVER_SETTINGS 290
+#define IDC_ABOUT_MONITOR 291
+#define IDC_ABOUT_COMMUNICATION 292
+#define IDC_ABOUT_DRIVER_RENDERING 293
+
+// Pictures of the trouble-shooting pages (bitmaps 9200 to 9212, from pictures/help/make_pictures.py);
+// a page shows its pictures in turn.
+#define IDB_HELP_FIRST 9200
+
 // Status sounds (WAVE) 7001 to 7011, the sounds the status table's rows name. The files in sounds/
 // come from sounds/make_sounds.py.
 #define IDW_SOUND_01 7001
