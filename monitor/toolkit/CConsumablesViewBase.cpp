@@ -5,10 +5,8 @@
 #include "monitor/status/CStatusObject.h"
 
 #include "host/base/Profile.h"
-#include "host/base/module/Resource.h"
 
 #include <algorithm>
-#include <array>
 
 namespace {
 
@@ -28,13 +26,6 @@ constexpr PaperSizeEntry kPaperSizes[] = {
     {0x50, 1516}, {0x51, 1517}, {0x5A, 1518}, {0x5B, 1519}, {0x5C, 1525}, {0x63, 1526}, {0xFF, 1521},
 };
 
-std::string LoadNonEmptyString(host::HMODULE module, host::UINT id) {
-    std::array<char, 256> text{};
-    if (host::LoadStringA(module, id, text.data(), static_cast<int>(text.size())) <= 0)
-        return {};
-    return text.data();
-}
-
 } // namespace
 
 CConsumablesViewBase::~CConsumablesViewBase() = default;
@@ -43,13 +34,13 @@ std::string CConsumablesViewBase::PaperSizeName(host::HMODULE module, host::BYTE
     for (const PaperSizeEntry& entry : kPaperSizes) {
         if (entry.code != sizeCode)
             continue;
-        std::string name = LoadNonEmptyString(module, entry.stringId);
+        std::string name = LoadResourceText(module, entry.stringId);
         if (!name.empty())
             return name;
         break;
     }
-    std::string other = LoadNonEmptyString(module, IDS_PAPER_SIZE_OTHER);
-    return other.empty() ? LoadNonEmptyString(module, IDS_PAPER_SIZE_UNKNOWN) : other;
+    std::string other = LoadResourceText(module, IDS_PAPER_SIZE_OTHER);
+    return other.empty() ? LoadResourceText(module, IDS_PAPER_SIZE_UNKNOWN) : other;
 }
 
 int CConsumablesViewBase::Create(host::HWND dialog, host::HMODULE resourceModule,

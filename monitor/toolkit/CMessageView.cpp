@@ -5,7 +5,6 @@
 #include "monitor/status/CStatusObject.h"
 
 #include "host/base/CodePage.h"
-#include "host/base/module/Resource.h"
 #include "host/gdi/Gdi.h"
 #include "host/gdi/Text.h"
 #include "host/gdi/WindowPaint.h"
@@ -24,13 +23,6 @@ constexpr int kFontFaceStringId = 1350;
 constexpr int kArrowWidth = 13;
 constexpr int kArrowHeight = 7;
 constexpr int kArrowOffset = 7;
-
-std::string LoadResourceString(host::HMODULE module, host::UINT id) {
-    std::array<char, 256> text{};
-    if (host::LoadStringA(module, id, text.data(), static_cast<int>(text.size())) <= 0)
-        return {};
-    return text.data();
-}
 
 host::HFONT FontOf(host::HWND window) {
     return reinterpret_cast<host::HFONT>(host::SendMessageA(window, host::WM_GETFONT, 0, 0));
@@ -71,7 +63,7 @@ host::HWND CMessageView::BandBoundary() const {
 
 int CMessageView::Create(host::HWND dialog, host::HMODULE resourceModule, const ViewContext& context) {
     m_Message.Attach(host::GetDlgItem(dialog, IDC_STATUS_MESSAGE));
-    const std::string face = LoadResourceString(resourceModule, kFontFaceStringId);
+    const std::string face = LoadResourceText(resourceModule, kFontFaceStringId);
     host::HFONT dialogFont = FontOf(dialog);
     host::LOGFONTA dialogLog{};
     if (face.empty() || dialogFont == nullptr ||

@@ -6,13 +6,11 @@
 #include "monitor/bidi/CTraceScope.h"
 #include "monitor/status/CStatusObject.h"
 
-#include "host/base/module/Resource.h"
 #include "host/dialog/Controls.h"
 #include "host/window/MessageApi.h"
 #include "host/window/MessageBox.h"
 #include "host/window/Messages.h"
 
-#include <array>
 #include <cstring>
 
 namespace {
@@ -172,10 +170,7 @@ void CStatusView::ApplyButtonSet(int buttons) {
         host::HWND control = host::GetDlgItem(m_hDialog, kSlotControls[present ? nextFree++ : lastFree--]);
         m_hButtonSlots[slot] = control;
         if (present) {
-            std::array<char, 256> caption{};
-            host::LoadStringA(m_hResource, IDS_CONTROL_BUTTON_1 + slot, caption.data(),
-                              static_cast<int>(caption.size()));
-            host::SetWindowTextA(control, caption.data());
+            host::SetWindowTextA(control, LoadResourceText(m_hResource, IDS_CONTROL_BUTTON_1 + slot).c_str());
             EnableControl(control, true);
             ShowControl(control, m_bShown != 0);
             lastUsed = control;

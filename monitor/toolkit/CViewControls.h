@@ -1,12 +1,23 @@
-// What the status views do to their controls again and again: enable, show, move a group by a delta.
+// What the status views do again and again: load a caption, enable, show, move a group by a delta.
 #pragma once
 
 #include "monitor/toolkit/CViewBase.h"
 
+#include "host/base/module/Resource.h"
 #include "host/window/UserTypes.h"
 #include "host/window/WindowApi.h"
 
+#include <array>
 #include <initializer_list>
+#include <string>
+
+// A string of the resource library; empty when it is missing.
+inline std::string LoadResourceText(host::HMODULE module, host::UINT id) {
+    std::array<char, 256> text{};
+    if (host::LoadStringA(module, id, text.data(), static_cast<int>(text.size())) <= 0)
+        return {};
+    return text.data();
+}
 
 inline void EnableControl(host::HWND control, bool enable) {
     host::EnableWindow(control, enable ? host::TRUE : host::FALSE);
