@@ -11,6 +11,7 @@
 #include "host/window/WindowApi.h"
 #include "monitor/startup/FixedText.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -19,19 +20,18 @@ namespace {
 
 constexpr unsigned char kFree = 0x00;
 // The table itself has no lock, so two copies starting for different printers at the same moment could
-// take the same free record and one registration would be lost. Our copies take this mutex around every
-// change of the table; the wait is bounded, so a stuck holder cannot stop a start.
-constexpr const char* kTableLockName = "OrbV3MapFile_Page_01_Lock";
+// take the same free record and one registration would be lost. Our copies take kInstanceTableLockName
+// around every change of the table; the wait is bounded, so a stuck holder cannot stop a start.
 constexpr host::DWORD kTableLockWait = 5000;
 constexpr unsigned char kEndMarker = 0xFF;
 // A window that ignores WM_CLOSE must not keep cleanup waiting for ever: it is asked this often.
-constexpr int kCloseWaitRounds = 20; // 20 x 500 ms
-constexpr host::DWORD kCloseWaitStep = 500;
+constexpr int kCloseWaitRounds = 20; // 20 x 500 ms unless a test shortens the step
+std::atomic<host::DWORD> closeWaitStep{500};
 
 // Holds the table lock for one change of the table (abandoned by a dead holder: taken over).
 class TableLock {
 public:
-    TableLock() : mutex_(host::CreateMutexA(nullptr, 0, kTableLockName)) {
+    TableLock() : mutex_(host::CreateMutexA(nullptr, 0, kInstanceTableLockName)) {
         if (mutex_) {
             const host::DWORD waited = host::WaitForSingleObject(mutex_.get(), kTableLockWait);
             held_ = waited == host::WAIT_OBJECT_0 || waited == host::WAIT_ABANDONED;
@@ -259,6 +259,10 @@ int CloseMappedWindow(const char* printer, const char* port) {
     return 1;
 }
 
+void SetCloseWaitStep(host::DWORD milliseconds) {
+    closeWaitStep = milliseconds;
+}
+
 int CloseWindowsOfClass(const char* className) {
     host::HWND asked = nullptr;
     int rounds = 0;
@@ -274,6 +278,6 @@ int CloseWindowsOfClass(const char* className) {
         }
         if (++rounds > kCloseWaitRounds)
             return 1; // it does not close; leave it rather than wait for ever
-        host::Sleep(kCloseWaitStep);
+        host::Sleep(closeWaitStep);
     }
 }

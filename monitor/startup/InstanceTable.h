@@ -8,6 +8,8 @@
 #include <cstdint>
 
 inline constexpr const char* kInstanceTableName = "OrbV3MapFile_Page_01";
+// The named mutex our copies hold around every change of the table.
+inline constexpr const char* kInstanceTableLockName = "OrbV3MapFile_Page_01_Lock";
 inline constexpr int kInstancePositions = 64;
 
 // One position of the table, as every copy reads and writes it.
@@ -54,3 +56,6 @@ int CloseMappedWindow(const char* printer, const char* port);
 // Closes every top-level window of the class, waiting for each to go (at most a bounded time per
 // window that does not close). Answers 1.
 int CloseWindowsOfClass(const char* className);
+// The sleep between looks for a window that was asked to close, 500 ms (20 looks); tests shorten it so
+// that a window which ignores WM_CLOSE is given up in moments, not ten seconds.
+void SetCloseWaitStep(host::DWORD milliseconds);

@@ -1,16 +1,55 @@
-// orbmon run as its own process in a small installation, as a user or the print path starts it.
+// orbmon run as its own process: in a small installation as a user or the print path starts it, and in
+// the demo installation as from a shell.
+#include "InstanceChildProcess.h"
 #include "StartupFixture.h"
 #include "host/base/Handle.h"
 #include "host/kernel/Process.h"
 #include "host/kernel/Wait.h"
+#include "testing/RunProgram.h"
+#include "testing/ScopedEnvironment.h"
 
 #include <chrono>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
 #include <thread>
+#include <vector>
 
 namespace {
+
+// Runs orbmon with the exact text behind its name and answers its exit code.
+host::DWORD RunOrbmon(const std::string& arguments) {
+    std::string commandLine = std::string("\"") + ORB_ORBMON_PATH + "\" " + arguments;
+    host::STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    host::PROCESS_INFORMATION process = {};
+    if (!host::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, 0, 0, nullptr, nullptr, &startup,
+                              &process))
+        return 0xFFFFFFFF;
+    host::UniqueHandle processHandle(process.hProcess);
+    host::UniqueHandle threadHandle(process.hThread);
+    if (host::WaitForSingleObject(process.hProcess, 30000) != host::WAIT_OBJECT_0) {
+        host::TerminateProcess(process.hProcess, 1);
+        return 0xFFFFFFFE;
+    }
+    host::DWORD code = 0;
+    host::GetExitCodeProcess(process.hProcess, &code);
+    return code;
+}
+
+// A file of the installation root, read once it has at least `lines` lines (programs that orbmon
+// starts write theirs after it has ended).
+std::string ReadRootFile(const std::string& root, const std::string& name, std::size_t lines = 0) {
+    std::string text;
+    for (int i = 0; i < 100; ++i) {
+        std::ifstream in(root + "/" + name, std::ios::binary);
+        text.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) >= lines)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return text;
+}
 
 class OrbMainTest : public StartupFixture {
 protected:
@@ -34,48 +73,16 @@ protected:
         ASSERT_TRUE(in.good()) << from;
         WriteFile(to, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
     }
-
-    // Runs orbmon with the exact text behind its name and answers its exit code.
-    static host::DWORD RunOrbmon(const std::string& arguments) {
-        std::string commandLine = std::string("\"") + ORB_ORBMON_PATH + "\" " + arguments;
-        host::STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        host::PROCESS_INFORMATION process = {};
-        if (!host::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, 0, 0, nullptr, nullptr,
-                                  &startup, &process))
-            return 0xFFFFFFFF;
-        host::UniqueHandle processHandle(process.hProcess);
-        host::UniqueHandle threadHandle(process.hThread);
-        if (host::WaitForSingleObject(process.hProcess, 30000) != host::WAIT_OBJECT_0) {
-            host::TerminateProcess(process.hProcess, 1);
-            return 0xFFFFFFFE;
-        }
-        host::DWORD code = 0;
-        host::GetExitCodeProcess(process.hProcess, &code);
-        return code;
-    }
-
-    std::string ReadRootFile(const std::string& name, std::size_t lines = 0) {
-        std::string text;
-        for (int i = 0; i < 100; ++i) {
-            std::ifstream in(root.path() + "/" + name, std::ios::binary);
-            text.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) >= lines)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return text;
-    }
 };
 
 TEST_F(OrbMainTest, EmptyCommandLineEndsSilentlyWithCodeZero) {
     EXPECT_EQ(RunOrbmon(""), 0u);
-    EXPECT_EQ(ReadRootFile("run/messagebox.log"), "");
+    EXPECT_EQ(ReadRootFile(root.path(), "run/messagebox.log"), "");
 }
 
 TEST_F(OrbMainTest, HelperLaunchHandsTheOptionsOverInACommandFile) {
     EXPECT_EQ(RunOrbmon("/R /P \"Demo Printer\""), 0u);
-    const std::string log = ReadRootFile("helper.log", 4);
+    const std::string log = ReadRootFile(root.path(), "helper.log", 4);
     // The helper got the command file (by name, in the temporary directory), read it and deleted it.
     EXPECT_NE(log.find("start: \"C:\\Orb\\N_ORBIC1.EXE\" /F \"N_L"), std::string::npos) << log;
     EXPECT_NE(log.find(".tmp\" /R\n"), std::string::npos) << log;
@@ -89,7 +96,7 @@ TEST_F(OrbMainTest, HelperLaunchHandsTheOptionsOverInACommandFile) {
 TEST_F(OrbMainTest, HelperLaunchWithoutAModelWarns) {
     AddPrinter("Foreign", "LPT1:", "Other Driver");
     EXPECT_EQ(RunOrbmon("/R /P \"Foreign\""), 0u);
-    EXPECT_EQ(ReadRootFile("run/messagebox.log"), "NORVA Orbwatch 3: Invalid Parameter.\n");
+    EXPECT_EQ(ReadRootFile(root.path(), "run/messagebox.log"), "NORVA Orbwatch 3: Invalid Parameter.\n");
 }
 
 TEST_F(OrbMainTest, StatusWindowModeSetsUpTheTargetEntry) {
@@ -97,13 +104,13 @@ TEST_F(OrbMainTest, StatusWindowModeSetsUpTheTargetEntry) {
     EXPECT_EQ(GetString(host::HKEY_CURRENT_USER,
                         "software\\NORVA\\ORB3\\ORBData\\NVLTarget\\P0000000000000000", "Name"),
               "Demo Printer");
-    EXPECT_EQ(ReadRootFile("run/messagebox.log"), "");
+    EXPECT_EQ(ReadRootFile(root.path(), "run/messagebox.log"), "");
 }
 
 TEST_F(OrbMainTest, MissingResourceLibraryIsReported) {
     host::DeleteFileA("C:\\Orb\\ORBEN.DLL");
     EXPECT_EQ(RunOrbmon("/P \"Demo Printer\""), 0u);
-    EXPECT_EQ(ReadRootFile("run/messagebox.log"),
+    EXPECT_EQ(ReadRootFile(root.path(), "run/messagebox.log"),
               "NORVA Orbwatch 3: No information is available for this printer.\n");
 }
 
@@ -114,6 +121,70 @@ TEST_F(OrbMainTest, CleanupPrunesTargetsOfRemovedPrinters) {
     EXPECT_EQ(GetString(host::HKEY_CURRENT_USER,
                         "software\\NORVA\\ORB3\\ORBData\\NVLTarget\\P0000000000000000", "Name"),
               "<missing>");
+}
+
+// orbmon run as from a shell (its arguments joined back into the command line) in the installation that
+// resources/demo/install-demo lays out for `./orb demo`.
+class OrbMainDemoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        env.Set("ORB_ROOT", demo.c_str());
+        env.Set("ORB_DISPLAY", "none"); // a message box is logged, not shown
+        const orbtest::ProgramRun install = orbtest::RunProgram(ORB_INSTALL_DEMO, {demo, ORB_BUILD_DIR});
+        ASSERT_EQ(install.exitCode, 0) << install.out << install.err;
+    }
+
+    static orbtest::ProgramRun Orbmon(const std::vector<std::string>& arguments) {
+        return orbtest::RunProgram(ORB_ORBMON_PATH, arguments);
+    }
+
+    orbtest::TempRoot root;
+    const std::string demo = root.path() + "/demo";
+    orbtest::ScopedEnvironment env;
+};
+
+TEST_F(OrbMainDemoTest, EmptyCommandLineEndsSilently) {
+    const orbtest::ProgramRun run = Orbmon({});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out + run.err, "");
+    EXPECT_EQ(ReadRootFile(demo, "run/messagebox.log"), "");
+}
+
+TEST_F(OrbMainDemoTest, HelperLaunchHandsTheInstalledHelperACommandFile) {
+    const orbtest::ProgramRun run = Orbmon({"/R", "/P", "Demo Printer"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out + run.err, "");
+    // Driver, port and model come from the spooler and the driver's key.
+    const std::string log = ReadRootFile(demo, "helper.log", 6);
+    EXPECT_EQ(log.rfind("start: \"C:\\Program Files\\NORVA\\ORB3\\N_ORBIC1.EXE\" /F \"N_L", 0), 0u) << log;
+    for (const char* line : {".tmp\" /R\n", "file: /P \"Demo Printer\"\n", "file: /D \"NORVA NV-5000\"\n",
+                             "file: /O \"SIM1:\"\n", "file: /M \"NV-5000\"\n", "file: /R\n"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << log;
+    EXPECT_EQ(ReadRootFile(demo, "run/messagebox.log"), "");
+}
+
+TEST_F(OrbMainDemoTest, CleanupClosesTheCopiesThatServeThePrinter) {
+    InstanceChild served("Demo Printer", "alice");
+    InstanceChild mapped("Mapped", "alice"); // named in another program's mapping for the printer's port
+    InstanceChild other("Other Printer", "alice");
+    int registered = -1;
+    host::HWND servedWindow = nullptr, mappedWindow = nullptr, otherWindow = nullptr;
+    ASSERT_TRUE(served.Ready(registered, servedWindow));
+    ASSERT_TRUE(mapped.Ready(registered, mappedWindow));
+    ASSERT_TRUE(other.Ready(registered, otherWindow));
+    host::UniqueHandle mapping = MakeMapping("N_ORBS_SIM1:", Word(mappedWindow));
+    ASSERT_TRUE(mapping);
+
+    const orbtest::ProgramRun run = Orbmon({"/U", "/P", "Demo Printer"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out + run.err, "");
+    EXPECT_EQ(ReadRootFile(demo, "run/messagebox.log"), "");
+    EXPECT_EQ(served.Line(), "closed");
+    EXPECT_EQ(mapped.Line(), "closed");
+    EXPECT_TRUE(host::IsWindow(otherWindow));
+    // The model is known, so the helper is started for cleanup as well.
+    const std::string log = ReadRootFile(demo, "helper.log", 6);
+    EXPECT_NE(log.find("file: /U\n"), std::string::npos) << log;
 }
 
 } // namespace
