@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace host {
 
@@ -71,9 +72,32 @@ HGLOBAL OutOfMemory() {
     return nullptr;
 }
 
+constexpr const char* FailAllocSetting = "ORB_FAIL_GLOBALALLOC";
+
+// The test setting ORB_FAIL_GLOBALALLOC: counts this allocation and answers whether it is the one to
+// fail. The count lives in the environment, not in this library, because each module carries its own
+// copy of the library while the process has one environment.
+bool IsInjectedFailure() {
+    const char* setting = std::getenv(FailAllocSetting);
+    if (setting == nullptr || *setting < '0' || *setting > '9')
+        return false;
+    char* end = nullptr;
+    const unsigned long left = std::strtoul(setting, &end, 10);
+    if (end == setting || *end != '\0' || left == 0)
+        return false;
+    if (left == 1) {
+        unsetenv(FailAllocSetting);
+        return true;
+    }
+    setenv(FailAllocSetting, std::to_string(left - 1).c_str(), 1);
+    return false;
+}
+
 } // namespace
 
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
+    if (IsInjectedFailure())
+        return OutOfMemory();
     bool zero = (flags & GMEM_ZEROINIT) != 0;
     if ((flags & GMEM_MOVEABLE) == 0) {
         if (bytes > SIZE_MAX - sizeof(BlockHeader))

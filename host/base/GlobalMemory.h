@@ -28,6 +28,10 @@ inline constexpr UINT LHND = LMEM_MOVEABLE | LMEM_ZEROINIT;
 
 // GlobalAlloc: a block of bytes (zero-filled with GMEM_ZEROINIT); for GMEM_FIXED the handle is the
 // pointer, for GMEM_MOVEABLE a handle for GlobalLock. Null with ERROR_NOT_ENOUGH_MEMORY.
+// Setting (tests only, read on every call): ORB_FAIL_GLOBALALLOC=N makes the N-th GlobalAlloc or
+// LocalAlloc from now on fail as if memory ran out. Each allocation counts the value down in the
+// environment, so that every module's copy of this library counts the same allocations, and the
+// failing one removes it; a value that is not a positive decimal count is ignored.
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
 // GlobalReAlloc: resizes the block (new bytes zero-filled with GMEM_ZEROINIT). A moveable block keeps
 // its handle; a fixed block may move, so use the handle answered. Null on failure, the block left as it

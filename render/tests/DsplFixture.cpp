@@ -24,12 +24,14 @@ DsplFixture::DsplFixture() {
     setenv("ORB_DRIVER_LOG", logPath.c_str(), 1);
     setenv("ORB_DRIVER_JOB", jobPath.c_str(), 1);
     unsetenv("ORB_DRIVER_RESULTS");
+    unsetenv("ORB_FAIL_GLOBALALLOC");
 }
 
 DsplFixture::~DsplFixture() {
     unsetenv("ORB_DRIVER_LOG");
     unsetenv("ORB_DRIVER_JOB");
     unsetenv("ORB_DRIVER_RESULTS");
+    unsetenv("ORB_FAIL_GLOBALALLOC");
 }
 
 std::string DsplFixture::DriverFolder() {

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 namespace {
 
 using dspltest::DsplFixture;
@@ -16,6 +19,7 @@ struct GoldenCase {
     const char* name;
     dspltest::Changes changes;
     const char* list;
+    const char* config = "ORBDRV.INI";
 };
 
 // Whole documents whose every module call is compared with a golden log.
@@ -40,10 +44,11 @@ TEST_F(DsplGoldenTest, DocumentsMatchTheirCallLogs) {
         {"terminating-resolution", {{"x-resolution", "1200"}, {"y-resolution", "1200"}}, kOnePage},
         {"flags-a-and-b", {{"render-options", "0x18"}}, kOnePage},
         {"reset-to-landscape", {}, "page\nendpage\nreset orientation=2\npage\nendpage\nclosedoc\n"},
+        {"no-initial-data-function", {{"param-index", "1"}}, kOnePage, "NO1414.INI"},
     };
     for (const GoldenCase& c : cases) {
         SCOPED_TRACE(c.name);
-        auto core = Core(Job(c.changes));
+        auto core = Core(Job(c.changes, c.config));
         ASSERT_TRUE(core);
         std::string error;
         const auto list = driver::ParseDisplayList(c.list, error);
@@ -55,6 +60,32 @@ TEST_F(DsplGoldenTest, DocumentsMatchTheirCallLogs) {
 }
 
 class DsplStartDocTest : public DsplFixture {};
+
+// A drawing module without the optional function 1414 starts the same document, only without that call:
+// its log is the full module's log less the 1414 line.
+TEST_F(DsplStartDocTest, DrawingModuleWithoutInitialDataFunctionStartsWithoutTheCall) {
+    const auto startLog = [this](const char* config) {
+        auto core = Core(Job({{"param-index", "1"}}, config));
+        EXPECT_TRUE(core);
+        if (!core)
+            return std::string();
+        EXPECT_EQ(core->StartDoc(), 1) << config;
+        EXPECT_NE(core->state(), nullptr);
+        if (core->state() != nullptr) {
+            EXPECT_EQ(core->state()->drawing[dspl::DrawingSlot(dspl::kOptionalDrawingOrdinal)] == nullptr,
+                      std::string(config) == "NO1414.INI");
+        }
+        EXPECT_EQ(core->CloseDoc(), 1);
+        return TakeLog();
+    };
+    std::string full = startLog("ORBDRV.INI");
+    const std::string without = startLog("NO1414.INI");
+    const std::string call = "draw 1414 InitialData(";
+    const std::size_t at = full.find(call);
+    ASSERT_NE(at, std::string::npos) << "the record has initial data\n" << full;
+    full.erase(at, full.find('\n', at) + 1 - at);
+    EXPECT_EQ(without, full);
+}
 
 TEST_F(DsplStartDocTest, FillsTheStateBlock) {
     auto core = Core(Job({{"dash-options", "0x02"}, {"render-options", "0x80"}}));
@@ -147,6 +178,20 @@ TEST_F(DsplStartDocTest, SubstitutedPaperTakesTheReferenceSizeAndRotation) {
     }
 }
 
+// The paper-size table is the third block of a start that substitutes; without it the job keeps its own
+// size rather than failing.
+TEST_F(DsplStartDocTest, PaperKeepsItsSizeWhenThePaperTableCannotBeCopied) {
+    auto core = Core(Job({{"paper", "70"}}));
+    ASSERT_TRUE(core);
+    setenv("ORB_FAIL_GLOBALALLOC", "3", 1);
+    ASSERT_EQ(core->StartDoc(), 1);
+    EXPECT_EQ(std::getenv("ORB_FAIL_GLOBALALLOC"), nullptr) << "the table's copy was not attempted";
+    EXPECT_EQ(core->state()->rotation, 0u);
+    EXPECT_EQ(core->state()->pageWidth, 300);
+    EXPECT_EQ(core->state()->pageHeight, 400);
+    EXPECT_EQ(core->CloseDoc(), 1);
+}
+
 TEST_F(DsplStartDocTest, WithoutJobObjectsTheRenderParamsStandIn) {
     auto core = Core(Job({{"model-info", "0x4001"}}));
     ASSERT_TRUE(core);
@@ -177,9 +222,12 @@ TEST_F(DsplStartDocTest, EachFailingStepReleasesWhatWasAcquired) {
         const char* config;
         dspltest::Changes changes;
         const char* results;
-        const char* failingCall; // the call that fails, or "" when no module call is made
+        const char* reached; // the call that fails or, when none does, the last one made ("" for none)
         const char* notReached;
+        const char* failingAllocation = ""; // ORB_FAIL_GLOBALALLOC: the allocation that fails
     } cases[] = {
+        {"no memory for the block", "ORBDRV.INI", {}, "", "", "draw 1000", "1"},
+        {"no memory for the ModelInfo copy", "ORBDRV.INI", {}, "", "", "draw 1000", "2"},
         {"no drawing-module key", "NODRAWKEY.INI", {}, "", "", "draw 1000"},
         {"no drawing-module file", "NODRAWFILE.INI", {}, "", "", "draw 1000"},
         {"no output-module key", "NOOUTKEY.INI", {}, "", "", "draw 1000"},
@@ -199,19 +247,24 @@ TEST_F(DsplStartDocTest, EachFailingStepReleasesWhatWasAcquired) {
         {"no job object K", "ORBDRV.INI", {}, "out100.1=0", "out 100 JobObject(1", "out 100 JobObject(2"},
         {"no job object L", "ORBDRV.INI", {}, "out100.2=0", "out 100 JobObject(2", "out 100 JobObject(10"},
         {"no output instance", "ORBDRV.INI", {}, "out10=-1", "out 10 Create", "out 14"},
+        {"output function 100 missing", "NOOUT100.INI", {}, "", "draw 1703", "out 100"},
+        {"output function 101 missing", "NOOUT101.INI", {}, "", "draw 1703", "out 100"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SetResults(c.results);
         auto core = Core(Job(c.changes, c.config));
         ASSERT_TRUE(core);
+        if (*c.failingAllocation != '\0')
+            setenv("ORB_FAIL_GLOBALALLOC", c.failingAllocation, 1);
         EXPECT_EQ(core->StartDoc(), 0);
+        EXPECT_EQ(std::getenv("ORB_FAIL_GLOBALALLOC"), nullptr) << "the allocation was not made";
         EXPECT_EQ(core->host().state, nullptr);
-        EXPECT_EQ(host::GetModuleHandleA("RECDRAW.DLL"), nullptr) << "drawing module still loaded";
-        EXPECT_EQ(host::GetModuleHandleA("RECOUT.DLL"), nullptr) << "output module still loaded";
+        for (const char* module : {"RECDRAW.DLL", "RECOUT.DLL", "NO1414.DLL", "NOOUT100.DLL", "NOOUT101.DLL"})
+            EXPECT_EQ(host::GetModuleHandleA(module), nullptr) << module << " still loaded";
         const std::string log = TakeLog();
-        if (*c.failingCall != '\0') {
-            EXPECT_NE(log.find(c.failingCall), std::string::npos) << log;
+        if (*c.reached != '\0') {
+            EXPECT_NE(log.find(c.reached), std::string::npos) << log;
         }
         EXPECT_EQ(log.find(c.notReached), std::string::npos) << log;
         const auto count = [&log](const std::string& text) {

@@ -1,10 +1,12 @@
 #include "host/base/GlobalMemory.h"
 
 #include "host/base/LastError.h"
+#include "testing/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace host {
@@ -94,6 +96,51 @@ TEST(GlobalMemory, ZeroBytesAndBadHandles) {
     EXPECT_EQ(GlobalLock(nullptr), nullptr);
     EXPECT_EQ(GlobalFree(nullptr), nullptr); // answers the handle it could not free, null here
     EXPECT_EQ(GlobalReAlloc(nullptr, 4, 0), nullptr);
+}
+
+constexpr const char* FailSetting = "ORB_FAIL_GLOBALALLOC";
+
+// The test setting fails the N-th allocation from now, of either heap and either kind, and only that one.
+TEST(GlobalMemory, FailSettingFailsTheNthAllocationOnce) {
+    orbtest::ScopedEnvironment environment;
+    const struct {
+        UINT flags;
+        bool local;
+    } kinds[] = {{GPTR, false}, {GHND, false}, {LPTR, true}, {LHND, true}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(testing::Message() << "flags " << kind.flags << (kind.local ? " local" : " global"));
+        const auto allocate = [&kind] {
+            return kind.local ? LocalAlloc(kind.flags, 32) : GlobalAlloc(kind.flags, 32);
+        };
+        environment.Set(FailSetting, "3");
+        HGLOBAL first = allocate();
+        HGLOBAL second = allocate();
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        EXPECT_STREQ(std::getenv(FailSetting), "1");
+        HGLOBAL grown = GlobalReAlloc(second, 64, GMEM_MOVEABLE);
+        ASSERT_NE(grown, nullptr) << "a resize is no allocation";
+        EXPECT_STREQ(std::getenv(FailSetting), "1");
+        SetLastError(0);
+        EXPECT_EQ(allocate(), nullptr);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        EXPECT_EQ(std::getenv(FailSetting), nullptr) << "the failing allocation removes the setting";
+        HGLOBAL after = allocate();
+        EXPECT_NE(after, nullptr) << "only one allocation fails";
+        for (HGLOBAL block : {first, grown, after})
+            EXPECT_EQ(GlobalFree(block), nullptr);
+    }
+}
+
+TEST(GlobalMemory, FailSettingThatIsNoCountIsIgnored) {
+    orbtest::ScopedEnvironment environment;
+    for (const char* value : {"0", "", "x", "-1", "+1", " 1", "2x"}) {
+        environment.Set(FailSetting, value);
+        HGLOBAL block = GlobalAlloc(GPTR, 8);
+        EXPECT_NE(block, nullptr) << "\"" << value << "\"";
+        EXPECT_STREQ(std::getenv(FailSetting), value) << "left as it was";
+        GlobalFree(block);
+    }
 }
 
 } // namespace
