@@ -7,6 +7,7 @@
 
 #include "render/dspl/BitmapRows.h"
 #include "render/dspl/RecordLayout.h"
+#include "testing/FuzzIterations.h"
 
 #include <gtest/gtest.h>
 
@@ -165,14 +166,17 @@ protected:
 
 TEST_F(DsplPlaybackFuzzTest, RandomRecordsReadOnlyTheirBytes) {
     unsetenv("ORB_DRIVER_LOG"); // the recording module still formats every call and the blocks it gets
+    // The inputs come in documents of 400 commands; a count asked for is rounded up to whole documents.
+    constexpr int kCommands = 400;
+    const int documents = (orbtest::FuzzIterations(40 * kCommands) + kCommands - 1) / kCommands;
     int played = 0;
-    for (int document = 0; document < 40; ++document) {
+    for (int document = 0; document < documents; ++document) {
         auto core = Core(Job({{"render-options", document % 2 == 0 ? "0x80" : "0"}}));
         ASSERT_TRUE(core && core->StartDoc() == 1);
         host::DWORD bands[2] = {};
         ASSERT_EQ(core->StartPage(bands), 1);
         core->state()->shrinkNullPen = document % 3 == 0 ? 1 : 0;
-        for (int i = 0; i < 400; ++i) {
+        for (int i = 0; i < kCommands; ++i) {
             if (Below(3) == 0) {
                 core->PlayDrawing(Attribute());
             } else if (const auto record = Record()) {
@@ -183,7 +187,7 @@ TEST_F(DsplPlaybackFuzzTest, RandomRecordsReadOnlyTheirBytes) {
         EXPECT_EQ(core->EndPage(), 1);
         EXPECT_EQ(core->EndDoc(), 1);
     }
-    EXPECT_GT(played, 4000); // most random records fit their data
+    EXPECT_GT(played, documents * kCommands / 4); // most random records fit their data
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "render/dspl/HostResources.h"
 
 #include "outside/driver/ResourceBuilder.h"
+#include "testing/FuzzIterations.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +116,7 @@ TEST(HostResourcesFuzz, MutatedResourcesAreReadWithinTheirBounds) {
     const driver::Bytes params = driver::BuildRenderParams(TwoLists(dspl::kRenderParamsVersion1024));
     const driver::Bytes model = driver::BuildModelInfo({100, 9, {{5, 0, 0}, {7, 0, 2}, {9, 1, 0}}, {}});
     int accepted = 0, refused = 0;
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0, rounds = orbtest::FuzzIterations(3000); round < rounds; ++round) {
         driver::Bytes bytes = round % 2 == 0 ? params : model;
         const int flips = 1 + static_cast<int>(random() % 8);
         for (int i = 0; i < flips; ++i)

@@ -5,6 +5,7 @@
 #include "host/base/module/Resource.h"
 #include "host/base/module/ResourceImage.h"
 #include "host/base/module/Version.h"
+#include "testing/FuzzIterations.h"
 #include "testing/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -78,7 +79,7 @@ TEST_F(ResourceFuzzTest, DamagedResourceFilesAreRefusedOrReadWithinBounds) {
     ASSERT_TRUE(ResourceImage::Parse(original));
     std::mt19937 random(20261218);
     int refused = 0;
-    for (int round = 0; round < 4000; ++round) {
+    for (int round = 0, rounds = orbtest::FuzzIterations(4000); round < rounds; ++round) {
         auto image = ResourceImage::Parse(Mutate(original, random, 24 + 20 * 64));
         if (!image) {
             ++refused;
@@ -93,7 +94,7 @@ TEST_F(ResourceFuzzTest, DamagedFilesGoThroughTheLoaderAndTheApiSafely) {
     const std::vector<std::byte> original = FileBytes(ORB_TEST_RESOURCE_LIBRARY);
     std::mt19937 random(4242);
     std::string path = root.path() + "/DAMAGED.DLL";
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0, rounds = orbtest::FuzzIterations(300); round < rounds; ++round) {
         auto bytes = Mutate(original, random, original.size());
         std::ofstream(path, std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -146,7 +147,7 @@ TEST_F(ResourceFuzzTest, DamagedElfHeadersNeverReadOutsideTheFile) {
         original.size(), ".orbrsrc"));
     std::mt19937 random(7);
     // The ELF header, and the section headers at the end of the file.
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0, rounds = orbtest::FuzzIterations(3000); round < rounds; ++round) {
         auto bytes = Mutate(original, random, 64);
         if (round % 2 == 1 && bytes.size() > 2048) {
             std::size_t tail = bytes.size() - 1 - random() % 2048;

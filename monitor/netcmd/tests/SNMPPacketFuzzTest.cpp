@@ -4,11 +4,11 @@
 
 #include "monitor/netcmd/CommandObject.h"
 #include "monitor/netcmd/IsTargetCommandResponce.h"
+#include "testing/FuzzIterations.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -69,12 +69,8 @@ struct Outcomes {
     int recognised = 0;
 };
 
-// How many inputs a run feeds: ORB_FUZZ_ITERATIONS for a longer run by hand, else a few seconds' worth
-// under the sanitizers.
 int Iterations() {
-    const char* configured = std::getenv("ORB_FUZZ_ITERATIONS");
-    const int iterations = configured != nullptr ? std::atoi(configured) : 0;
-    return iterations > 0 ? iterations : 60000;
+    return orbtest::FuzzIterations(60000);
 }
 
 // One input, in a buffer of exactly its size so that a read past the end is caught.

@@ -2,6 +2,7 @@
 #include "monitor/startup/CCommandLine.h"
 
 #include "StartupFixture.h"
+#include "testing/FuzzIterations.h"
 
 #include <cstring>
 #include <random>
@@ -32,7 +33,7 @@ void ExpectTerminated(const CCommandLine& line) {
 
 TEST_F(StartupFixture, RandomCommandLinesParseWithinTheirFields) {
     std::mt19937 random(20261218);
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0, rounds = orbtest::FuzzIterations(kRounds); round < rounds; ++round) {
         const std::string text = RandomText(random, 400);
         CCommandLine line(text.c_str());
         ExpectTerminated(line);
@@ -44,7 +45,7 @@ TEST_F(StartupFixture, RandomCommandLinesParseWithinTheirFields) {
 
 TEST_F(StartupFixture, RandomCommandFilesReadWithinTheirFields) {
     std::mt19937 random(1218);
-    for (int round = 0; round < kRounds / 3; ++round) {
+    for (int round = 0, rounds = orbtest::FuzzIterations(kRounds / 3); round < rounds; ++round) {
         WriteFile("C:\\WINDOWS\\TEMP\\N_Lfuzz.tmp", RandomText(random, 4000));
         CCommandLine line;
         std::strcpy(line.m_szReadFile, "N_Lfuzz.tmp");

@@ -3,6 +3,7 @@
 #include "monitor/status/CStatusInfo.h"
 
 #include "monitor/status/tests/StatusBlockBuilder.h"
+#include "testing/FuzzIterations.h"
 #include "testing/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +60,7 @@ protected:
 TEST_F(StatusFuzz, RandomBlocksOfAnySize) {
     std::uniform_int_distribution<int> byte(0, 255);
     std::uniform_int_distribution<std::size_t> length(0, 600);
-    for (int round = 0; round < 20000; ++round) {
+    for (int round = 0, rounds = orbtest::FuzzIterations(20000); round < rounds; ++round) {
         std::vector<BYTE> bytes(round < 300 ? static_cast<std::size_t>(round) : length(random));
         for (BYTE& b : bytes)
             b = static_cast<BYTE>(byte(random));
@@ -74,7 +75,7 @@ TEST_F(StatusFuzz, MutatedValidBlocks) {
     std::uniform_int_distribution<int> sizes(240, 260);
     const int statuses[] = {1, 2, 3, 4, 16, 1000, 1002, 1006, 2004, 2571, 3000, 4008, 6123, 7000, 65535};
     const char* owners[] = {"", "localhost", "\\\\localhost", "OTHER", "127.0.0.1", "1.2.3.4", "   "};
-    for (int round = 0; round < 20000; ++round) {
+    for (int round = 0, rounds = orbtest::FuzzIterations(20000); round < rounds; ++round) {
         statustest::BlockFields fields;
         fields.status = static_cast<host::WORD>(statuses[round % std::size(statuses)]);
         fields.jobMode = static_cast<BYTE>(round % 3);

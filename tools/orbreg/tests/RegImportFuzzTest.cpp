@@ -5,6 +5,7 @@
 #include "tools/orbreg/KeyTree.h"
 #include "tools/orbreg/RegImport.h"
 
+#include "testing/FuzzIterations.h"
 #include "testing/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +86,7 @@ TEST(RegImportFuzz, WhatItLeavesRoundTripsAndFaultsNameALine) {
     std::mt19937 random(20261218);
     orbtest::TempRoot root;
     int accepted = 0;
-    for (int round = 0; round < 1000; ++round) {
+    for (int round = 0, rounds = orbtest::FuzzIterations(1000); round < rounds; ++round) {
         setenv("ORB_CODEPAGE", round % 2 ? "932" : "1252", 1);
         const std::string text = Mutate(kSeeds[round % std::size(kSeeds)], random);
         std::string error;
