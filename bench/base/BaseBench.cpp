@@ -4,6 +4,7 @@
 #include "host/base/Paths.h"
 #include "host/base/Profile.h"
 
+#include "bench/ratio/RatioReporter.h"
 #include "testing/TempRoot.h"
 
 #include <benchmark/benchmark.h>
@@ -90,4 +91,11 @@ BENCHMARK(BM_GetPrivateProfileString);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return orbbench::RunWithRatios(
+        argc, argv,
+        {{"ResolvePath exact case / stat", "BM_ResolvePathExactCase", "BM_StatNativePath", ""},
+         {"ResolvePath mixed case / stat", "BM_ResolvePathMixedCase", "BM_StatNativePath", ""},
+         {"GetPrivateProfileString / open and read", "BM_GetPrivateProfileString", "BM_OpenAndReadIniFile",
+          ""}});
+}

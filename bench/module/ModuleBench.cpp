@@ -5,6 +5,7 @@
 #include "host/base/module/Module.h"
 #include "host/base/module/Resource.h"
 
+#include "bench/ratio/RatioReporter.h"
 #include "testing/TempRoot.h"
 
 #include <benchmark/benchmark.h>
@@ -62,4 +63,10 @@ BENCHMARK(BM_ConversionPeer);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return orbbench::RunWithRatios(
+        argc, argv,
+        {{"GetProcAddress by ordinal / dlsym", "BM_GetProcAddressByOrdinal", "BM_DlsymPeer", ""},
+         {"GetProcAddress by name / dlsym", "BM_GetProcAddressByName", "BM_DlsymPeer", ""},
+         {"LoadStringA / conversion", "BM_LoadStringA", "BM_ConversionPeer", ""}});
+}

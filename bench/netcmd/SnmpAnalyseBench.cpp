@@ -5,6 +5,8 @@
 #include "monitor/netcmd/SNMPPacket.h"
 #include "monitor/netcmd/tests/NetSnmpMessage.h"
 
+#include "bench/ratio/RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -78,4 +80,12 @@ BENCHMARK(BM_NetSnmpParse)->Arg(0)->Arg(1);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return orbbench::RunWithRatios(
+        argc, argv,
+        {{"analysis / snmp_parse, typical answer", "BM_SNMPPacketAnalyse/0", "BM_NetSnmpParse/0", ""},
+         {"analysis / snmp_parse, busy answer", "BM_SNMPPacketAnalyse/1", "BM_NetSnmpParse/1", ""},
+         {"answer test / snmp_parse, typical answer", "BM_IsTargetCommandResponce/0", "BM_NetSnmpParse/0",
+          ""},
+         {"answer test / snmp_parse, busy answer", "BM_IsTargetCommandResponce/1", "BM_NetSnmpParse/1", ""}});
+}

@@ -3,6 +3,7 @@
 #include "host/base/Profile.h"
 #include "host/registry/Registry.h"
 
+#include "bench/ratio/RatioReporter.h"
 #include "testing/TempRoot.h"
 
 #include <benchmark/benchmark.h>
@@ -92,4 +93,10 @@ BENCHMARK(BM_ProfileReadInt);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return orbbench::RunWithRatios(
+        argc, argv,
+        {{"registry open, read and close / INI read", "BM_RegistryOpenKeyReadDword", "BM_ProfileReadInt", ""},
+         {"registry read of an open key / INI read", "BM_RegistryReadDwordOfOpenKey", "BM_ProfileReadInt",
+          ""}});
+}

@@ -2,16 +2,14 @@
 // least any creation must do). The run ends with the ratio of the two.
 #include "monitor/status/CStatusInfo.h"
 
+#include "bench/ratio/RatioReporter.h"
 #include "monitor/status/tests/StatusBlockBuilder.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
-#include <string>
 
 namespace {
 
@@ -43,35 +41,10 @@ void CreateStatusObject(benchmark::State& state) {
 }
 BENCHMARK(CreateStatusObject);
 
-// Prints the usual table and, at the end, creation time over copy time.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        // One time per benchmark: the mean when repeated, else the run itself.
-        for (const Run& run : runs) {
-            if (run.aggregate_name.empty() || run.aggregate_name == "mean")
-                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        if (times_.count("CopyBlock") && times_.count("CreateStatusObject") && times_["CopyBlock"] > 0)
-            std::printf("status object creation / block copy: %.1f\n",
-                        times_["CreateStatusObject"] / times_["CopyBlock"]);
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     setenv("ORB_COMPUTERNAME", "ORBBENCH", 1);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return orbbench::RunWithRatios(
+        argc, argv, {{"status object creation / block copy", "CreateStatusObject", "CopyBlock", ""}});
 }

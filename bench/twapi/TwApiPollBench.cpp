@@ -7,16 +7,15 @@
 #include "outside/printer-sim/SimProtocol.h"
 #include "outside/printer-sim/testing/SimProcess.h"
 
+#include "bench/ratio/RatioReporter.h"
 #include "host/window/MessageApi.h"
 #include "host/window/WindowApi.h"
 #include "testing/TempRoot.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -110,34 +109,11 @@ void StatusThreadPoll(benchmark::State& state) {
 }
 BENCHMARK(StatusThreadPoll);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.aggregate_name.empty() || run.aggregate_name == "mean")
-                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const double raw = times_["RawSocketRoundTrip"];
-        if (raw <= 0)
-            return;
-        for (const char* name : {"LibraryStatusCall", "StatusThreadPoll"})
-            if (times_.count(name))
-                std::printf("%s / raw socket round trip: %.1f\n", name, times_[name] / raw);
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return orbbench::RunWithRatios(
+        argc, argv,
+        {{"LibraryStatusCall / raw socket round trip", "LibraryStatusCall", "RawSocketRoundTrip", ""},
+         {"StatusThreadPoll / raw socket round trip", "StatusThreadPoll", "RawSocketRoundTrip", ""}});
 }

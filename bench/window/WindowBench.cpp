@@ -2,6 +2,8 @@
 // against a plain Unix-socket exchange of frames of the same size between two processes (the floor).
 #include "host/window/tests/PeerProcess.h"
 
+#include "bench/ratio/RatioReporter.h"
+
 #include "host/window/MessageApi.h"
 #include "host/window/Messages.h"
 #include "host/window/WindowApi.h"
@@ -167,4 +169,10 @@ BENCHMARK(BM_UnixSocketStream)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return orbbench::RunWithRatios(
+        argc, argv,
+        {{"send p50 / ping-pong p50", "BM_CrossProcessSend", "BM_UnixSocketPingPong", "p50_us"},
+         {"send p99 / ping-pong p99", "BM_CrossProcessSend", "BM_UnixSocketPingPong", "p99_us"},
+         {"posts / stream", "BM_CrossProcessPost", "BM_UnixSocketStream", ""}});
+}
