@@ -1,0 +1,10 @@
+// The messages the status window receives besides the status thread's (monitor/engine/CStatusThread.h)
+// and the status view's (monitor/toolkit/CStatusView.h).
+#pragma once
+
+#include "host/base/WinTypes.h"
+
+// From the command channel when data has arrived; wParam is the channel handle.
+inline constexpr host::UINT WM_TWAPI_READ = 0x0400 + 1;
+// WM_QUERYNEWPALETTE, which the window answers by repainting itself.
+inline constexpr host::UINT WM_QUERYNEWPALETTE = 0x030F;

@@ -1,0 +1,209 @@
+// orbmon itself, started as a process on a demo installation with the simulated printer behind
+// "Demo Printer": a Monitor-mode run that ends by itself, and second starts handing their requests to
+// the copy that shows the printer's status window.
+#include "monitor/startup/CRegistryKey.h"
+#include "outside/printer-sim/testing/SimProcess.h"
+#include "resources/orbmon/orbres.h"
+
+#include "host/base/Handle.h"
+#include "host/base/Paths.h"
+#include "host/dialog/RemoteControl.h"
+#include "host/kernel/Process.h"
+#include "host/kernel/Wait.h"
+#include "host/window/MessageApi.h"
+#include "host/window/MessageBox.h"
+#include "host/window/Messages.h"
+#include "host/window/WindowApi.h"
+#include "testing/RunProgram.h"
+#include "testing/ScopedEnvironment.h"
+#include "testing/TempRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr const char* kProfileFile = "C:\\Program Files\\NORVA\\ORB3\\NV5000.INI";
+constexpr int kWaitMs = 30000;
+
+class OrbmonRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        environment.Set("ORB_DISPLAY", "none");
+        const orbtest::ProgramRun install = orbtest::RunProgram(INSTALL_DEMO, {root.path(), BUILD_DIRECTORY});
+        ASSERT_EQ(install.exitCode, 0) << install.err;
+        NotifyTheWarningTypes();
+    }
+
+    // The preferences' notification kinds by their types (4, 7, 9 warnings, 11 communication errors),
+    // in place of the demo profile's entries, which name types 1 to 4 and so would notify every ready
+    // printer.
+    static void NotifyTheWarningTypes() {
+        const std::string path = host::ResolvePath(kProfileFile);
+        std::string text;
+        {
+            std::ifstream in(path, std::ios::binary);
+            text.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        for (const char* type : {"001", "002", "003", "004"}) {
+            const std::size_t at = text.find(std::string("ITEM") + type + "=");
+            ASSERT_NE(at, std::string::npos) << type;
+            text.erase(at, text.find('\n', at) + 1 - at);
+        }
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        AddModelSettings("ITEM004=1\r\nITEM007=1\r\nITEM009=1\r\nITEM011=1\r\n");
+    }
+
+    // The model's settings in the demo profile file get these lines as well.
+    static void AddModelSettings(const std::string& lines) {
+        std::ofstream(host::ResolvePath(kProfileFile), std::ios::app) << lines;
+    }
+    void StartPrinter(std::vector<std::string> settings = {}) {
+        settings.insert(settings.begin(), {"--model", "NV-5000"});
+        sim = std::make_unique<orbtest::SimProcess>("SIM1", settings);
+        ASSERT_TRUE(sim->running());
+    }
+    // orbmon started with the exact text behind its name; ended by its handle when the test did not
+    // see it end.
+    struct Orbmon {
+        host::UniqueHandle process;
+        host::DWORD pid = 0;
+        ~Orbmon() {
+            if (process && host::WaitForSingleObject(process.get(), 0) != host::WAIT_OBJECT_0)
+                host::TerminateProcess(process.get(), 1);
+        }
+        // The exit code, or -2 when it did not end in time.
+        long long WaitForEnd() const {
+            if (host::WaitForSingleObject(process.get(), kWaitMs) != host::WAIT_OBJECT_0)
+                return -2;
+            host::DWORD code = 0;
+            host::GetExitCodeProcess(process.get(), &code);
+            return code;
+        }
+        bool Running() const { return host::WaitForSingleObject(process.get(), 0) != host::WAIT_OBJECT_0; }
+    };
+    static std::unique_ptr<Orbmon> StartOrbmon(const std::string& arguments) {
+        std::string commandLine = std::string("\"") + ORBMON_PROGRAM + "\" " + arguments;
+        host::STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        host::PROCESS_INFORMATION info = {};
+        auto orbmon = std::make_unique<Orbmon>();
+        if (!host::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, 0, 0, nullptr, nullptr,
+                                  &startup, &info))
+            return orbmon;
+        orbmon->process.reset(info.hProcess);
+        host::UniqueHandle thread(info.hThread);
+        orbmon->pid = info.dwProcessId;
+        return orbmon;
+    }
+    // The status window of "Demo Printer" of process pid, once it is there; null when it never comes.
+    static host::HWND FindStatusWindow(host::DWORD pid) {
+        struct Search {
+            host::DWORD pid;
+            host::HWND found;
+        } search{pid, nullptr};
+        for (int waited = 0; waited < kWaitMs && search.found == nullptr; waited += 20) {
+            host::EnumWindows(
+                [](host::HWND window, host::LPARAM data) -> host::BOOL {
+                    auto* s = reinterpret_cast<Search*>(data);
+                    host::DWORD owner = 0;
+                    host::GetWindowThreadProcessId(window, &owner);
+                    char title[256] = {};
+                    host::GetWindowTextA(window, title, sizeof title);
+                    if (owner != s->pid || !std::string(title).ends_with(" : Demo Printer"))
+                        return host::TRUE;
+                    s->found = window;
+                    return host::FALSE;
+                },
+                reinterpret_cast<host::LPARAM>(&search));
+            if (search.found == nullptr)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return search.found;
+    }
+    static bool WaitUntil(const std::function<bool()>& done) {
+        for (int waited = 0; waited < kWaitMs; waited += 20) {
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    // Has the window painted into the root's snapshot folder; keeps a copy when WINDOW_SNAPSHOTS names a
+    // folder.
+    std::string Snapshot(host::HWND window, unsigned number, const char* name) {
+        if (host::SendMessageA(window, host::WM_HOST_SNAPSHOT, number, 0) != 1)
+            return {};
+        const std::string path = host::SnapshotPath(number);
+        if (const char* keep = std::getenv("WINDOW_SNAPSHOTS"))
+            std::filesystem::copy_file(path, std::string(keep) + "/" + name + ".png",
+                                       std::filesystem::copy_options::overwrite_existing);
+        return path;
+    }
+
+    orbtest::TempRoot root;
+    orbtest::ScopedEnvironment environment;
+    std::unique_ptr<orbtest::SimProcess> sim;
+};
+
+TEST_F(OrbmonRun, AMonitorModeRunEndsByItselfWhenThePrinterIsIdle) {
+    AddModelSettings("TIMEOUT=1\r\nTimeOutCount=2\r\n");
+    StartPrinter();
+    auto monitor = StartOrbmon("/P \"Demo Printer\" /MON");
+    ASSERT_TRUE(monitor->process);
+    const host::HWND window = FindStatusWindow(monitor->pid);
+    ASSERT_NE(window, nullptr) << "the hidden status window registers itself";
+    EXPECT_FALSE(host::IsWindowVisible(window)) << "nothing to tell: it stays hidden";
+    EXPECT_EQ(monitor->WaitForEnd(), 0) << "the quit timer ended the run";
+}
+
+TEST_F(OrbmonRun, SecondStartsHandTheirRequestsToTheRunningCopy) {
+    StartPrinter();
+    auto first = StartOrbmon("/P \"Demo Printer\" /MON");
+    const host::HWND window = FindStatusWindow(first->pid);
+    ASSERT_NE(window, nullptr);
+    ASSERT_FALSE(host::IsWindowVisible(window));
+
+    auto show = StartOrbmon("/P \"Demo Printer\"");
+    EXPECT_EQ(show->WaitForEnd(), 0) << "the second copy handed over and ended";
+    ASSERT_TRUE(WaitUntil([&] { return host::IsWindowVisible(window) != 0; }))
+        << "byte 9: the window is shown";
+    host::RECT expanded{};
+    host::GetWindowRect(window, &expanded);
+    EXPECT_NE(Snapshot(window, 1, "status-window-expanded"), "");
+
+    auto keep = StartOrbmon("/P \"Demo Printer\" /MON");
+    EXPECT_EQ(keep->WaitForEnd(), 0) << "byte 8: the second Monitor-mode copy ends as well";
+    EXPECT_TRUE(first->Running()) << "the first copy goes on";
+    EXPECT_TRUE(host::IsWindowVisible(window));
+
+    // Closing in Monitor mode only hides the window; the copy keeps monitoring.
+    host::SendMessageA(window, host::WM_COMMAND, host::IDOK, 0);
+    EXPECT_TRUE(WaitUntil([&] { return host::IsWindowVisible(window) == 0; }));
+    EXPECT_TRUE(first->Running());
+}
+
+TEST_F(OrbmonRun, AnErrorPopsUpTheHiddenMonitorCompact) {
+    StartPrinter({"status=4012"});
+    auto monitor = StartOrbmon("/P \"Demo Printer\" /MON");
+    const host::HWND window = FindStatusWindow(monitor->pid);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return host::IsWindowVisible(window) != 0; })) << "the jam pops up";
+    host::RECT compact{};
+    host::GetWindowRect(window, &compact);
+    EXPECT_NE(Snapshot(window, 2, "status-window-compact"), "");
+    host::SendMessageA(window, host::WM_COMMAND, IDC_DETAIL_BTN, 0);
+    host::RECT expanded{};
+    host::GetWindowRect(window, &expanded);
+    EXPECT_GT(expanded.bottom - expanded.top, compact.bottom - compact.top) << "the detail button expands it";
+    EXPECT_NE(Snapshot(window, 3, "status-window-jam-expanded"), "");
+}
+
+} // namespace
