@@ -193,8 +193,13 @@ TEST_F(ResourceTest, StringsComeOutInTheSystemCodePageOfTheChosenLanguage) {
         // The Japanese block 1 is chosen and has no string 2; block 2 exists in English only.
         {"0x0411", "932", IDS_LATIN, ""},
         {"0x0411", "932", IDS_SECOND_BLOCK, "second block"},
-        // A language without resources of its own gets the neutral ones, then US English.
+        {"0x0409", "1252", IDS_NEUTRAL, "English over neutral"},
+        // A language without the block (German; Japanese for block 3) gets the neutral one, then US
+        // English, then any language's; the code page decides only how the text comes out.
+        {"0x0407", "1252", IDS_NEUTRAL, "neutral"},
+        {"0x0411", "932", IDS_NEUTRAL, "neutral"},
         {"0x0407", "1252", IDS_HELLO, "Hello"},
+        {"0x0407", "932", IDS_JAPANESE_ONLY, "\x93\xFA\x96\x7B\x8C\xEA\x82\xBE\x82\xAF"},
     };
     for (const Case& c : cases) {
         environment.Set("ORB_LANGID", c.language);
