@@ -16,6 +16,10 @@ namespace {
 
 using host::DWORD;
 
+// A name with an empty label: the resolver refuses it before asking any server, so the failing look-up
+// stays on this machine. It fits a computer name (15 characters).
+constexpr const char* kUnresolvableName = "NOSUCH..INVALID";
+
 struct OwnerCase {
     const char* name;
     const char* computer; // the host always has a name; one of blanks trims to none
@@ -64,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OwnerCase{"OwnAddressWithPrefix", "localhost", "\\\\127.0.0.1", 64, 2, 1},
                       OwnerCase{"OtherAddress", "localhost", "10.11.12.13", 64, 2, 2},
                       OwnerCase{"AddressPrefixOfOwn", "localhost", "127.0.0.10", 64, 2, 2},
-                      OwnerCase{"FailingLookup", "NOSUCH.invalid", "10.11.12.13", 64, 2, 1}),
+                      OwnerCase{"FailingLookup", kUnresolvableName, "10.11.12.13", 64, 2, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ClassifyOwnerAddress, WithoutSocketLibraryCountsAsThisComputer) {
@@ -128,7 +132,7 @@ TEST_F(HostAddresses, ReportsEachFailure) {
     char buffer[64];
     EXPECT_EQ(ResolveHostAddresses(nullptr, buffer, &size), -1);
     EXPECT_EQ(ResolveHostAddresses("localhost", buffer, nullptr), -1);
-    EXPECT_EQ(ResolveHostAddresses("NOSUCH.invalid", buffer, &size), -6);
+    EXPECT_EQ(ResolveHostAddresses(kUnresolvableName, buffer, &size), -6);
     {
         orbtest::ScopedEnvironment absent;
         absent.Set("ORB_ABSENT_MODULES", "WS2_32.DLL,WSOCK32.DLL");
