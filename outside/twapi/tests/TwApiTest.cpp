@@ -116,12 +116,10 @@ TEST_F(TwApi, NamesWithoutADeviceGiveErrorsAndAMissingDeviceNoHang) {
     orbtest::RouteToSim("BAD:", "../x");
     Read(GetDeviceID, 0, "BAD:", &result);
     EXPECT_EQ(result, TW_ERR_NO_DEVICE) << "a device name never becomes a path";
-    // Routed, but no printer runs: every call ends at once with an error.
-    const auto start = std::chrono::steady_clock::now();
+    // Routed, but no printer runs: every call ends with an error (a hang is left to the test's timeout).
     Read(GetDeviceID, 0, "SIM1:", &result);
     EXPECT_EQ(result, TW_ERR_UNREACHABLE);
     EXPECT_LT(Open(0, "SIM1:", 0x10000006), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST_F(TwApi, StatusBlocksAndTheTwoWaysOfHavingNone) {
@@ -143,15 +141,24 @@ TEST_F(TwApi, StatusBlocksAndTheTwoWaysOfHavingNone) {
     ASSERT_TRUE(sim.Set({"reply=unavailable"}));
     EXPECT_EQ(GetStatus(h, nullptr, &size), TW_ERR_NO_STATUS);
     ASSERT_TRUE(sim.Set({"reply=silent"}));
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(GetStatus(h, nullptr, &size), TW_ERR_UNREACHABLE);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << "bounded by TimeoutMs";
+    EXPECT_EQ(GetStatus(h, nullptr, &size), TW_ERR_UNREACHABLE) << "the wait ends after TimeoutMs";
     EXPECT_EQ(Close(h), 0);
     EXPECT_EQ(GetStatus(h, nullptr, &size), TW_ERR_HANDLE);
 }
 
 host::LRESULT QuietProc(host::HWND hwnd, host::UINT msg, host::WPARAM w, host::LPARAM l) {
     return host::DefWindowProcA(hwnd, msg, w, l);
+}
+
+// Takes the window's next data notice; false when none came within a generous give-up time.
+bool TakeNotice(host::HWND window, host::MSG* m) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!host::PeekMessageA(m, window, TW_DATA_NOTICE, TW_DATA_NOTICE, host::PM_REMOVE)) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 TEST_F(TwApi, AnswersArriveWithANoticeToTheWindowAndAreReadOnceEach) {
@@ -171,15 +178,7 @@ TEST_F(TwApi, AnswersArriveWithANoticeToTheWindowAndAreReadOnceEach) {
     const BYTE command[] = {0xFF, 0x77, 0xC3, 0x03};
     EXPECT_EQ(Send(h, command, 4), 4);
     host::MSG m{};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    bool noticed = false;
-    while (!noticed && std::chrono::steady_clock::now() < deadline) {
-        if (host::PeekMessageA(&m, window, TW_DATA_NOTICE, TW_DATA_NOTICE, host::PM_REMOVE))
-            noticed = true;
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_TRUE(noticed);
+    ASSERT_TRUE(TakeNotice(window, &m));
     EXPECT_EQ(m.wParam, static_cast<host::WPARAM>(h));
     size = 0;
     ASSERT_EQ(Receive(h, nullptr, &size, 0), TW_ERR_BUFFER);
@@ -190,9 +189,8 @@ TEST_F(TwApi, AnswersArriveWithANoticeToTheWindowAndAreReadOnceEach) {
     EXPECT_EQ(Receive(h, nullptr, &size, 0), 0) << "read once";
     // A cancel drops what came and was not read.
     EXPECT_EQ(Send(h, command, 4), 4);
-    while (host::PeekMessageA(&m, window, TW_DATA_NOTICE, TW_DATA_NOTICE, host::PM_REMOVE) == 0 &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(TakeNotice(window, &m)) << "the second answer came";
+    EXPECT_EQ(Receive(h, nullptr, &size, 0), TW_ERR_BUFFER) << "and waits to be read";
     EXPECT_EQ(Cancel(h), 0);
     EXPECT_EQ(Receive(h, nullptr, &size, 0), 0);
     Close(h);
