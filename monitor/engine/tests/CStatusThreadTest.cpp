@@ -13,17 +13,34 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+#ifndef ORB_SOAK_DEFAULT_SECONDS
+#define ORB_SOAK_DEFAULT_SECONDS 20
+#endif
 
 namespace {
 
 using enginetest::StatusThreadFixture;
+
+std::string TraceLog() {
+    std::ifstream in(host::ResolvePath("C:\\ORB3.LOG"), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 class StatusThread : public StatusThreadFixture {
 protected:
@@ -87,8 +104,7 @@ TEST_F(StatusThread, ANormalPollStoresTheBlockAnnouncesItAndOpensTheCommandChann
     EXPECT_EQ(thread.StopThread(1), 1);
     EXPECT_EQ(thread.GetThreadInfo(0), 0u) << "bits cleared when the worker ends";
     EXPECT_EQ(thread.GetCommandChannel(), nullptr);
-    std::ifstream in(host::ResolvePath("C:\\ORB3.LOG"), std::ios::binary);
-    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string log = TraceLog();
     for (const char* line :
          {"CStatusThread::Initialize", "Status confirmation error support : 0", "Initialize successful",
           "CStatusThread::ThreadMain", "Processing interval : 1[s]", "dwThreadInfo: 00000001",
@@ -178,20 +194,36 @@ TEST_F(StatusThread, ControlCommandsAreTakenOneAtATime) {
 }
 
 TEST_F(StatusThread, CommandTwoPollsAtOnceAndCommandThreeWaitsAFullIntervalAgain) {
-    SetTimer("LocalMonitoringTimer", "30");
+    SetTraceMask(2); // the worker's trace shows what it did with command 3
+    SetTimer("LocalMonitoringTimer", "600");
     orbtest::SimProcess sim("E1");
     CStatusThread thread;
     Start(thread);
     ASSERT_TRUE(PumpUntilStatus(1000));
     ASSERT_TRUE(sim.Set({"status=1002"}));
     EXPECT_EQ(thread.ControlThread(2), 0);
-    EXPECT_TRUE(PumpUntilStatus(1002, 5000)) << "polled at once, not after 30 s";
+    EXPECT_TRUE(PumpUntilStatus(1002)) << "polled at once, not after ten minutes";
     ASSERT_TRUE(sim.Set({"status=4008"}));
     EXPECT_EQ(thread.ControlThread(3), 0);
-    EXPECT_FALSE(PumpUntilStatus(4008, 1500)) << "command 3 starts a new full interval";
+    // What the worker did once it took the command: the entries up to its next wait.
+    std::string taken;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            const std::string log = TraceLog();
+            const auto command = log.find("ctr cmd : 3");
+            const auto wait = log.find("Wait in", command);
+            if (command == std::string::npos || wait == std::string::npos)
+                return false;
+            taken = log.substr(command, wait - command);
+            return true;
+        },
+        8000));
     EXPECT_EQ(thread.ControlThread(0), 0) << "the worker took command 3";
+    EXPECT_NE(taken.find("param : 600000"), std::string::npos) << "a new full interval: " << taken;
+    EXPECT_EQ(taken.find("CStatusThread::GetStatus"), std::string::npos) << "no read before it: " << taken;
+    EXPECT_FALSE(SawStatus(4008));
     EXPECT_EQ(thread.ControlThread(2), 0);
-    EXPECT_TRUE(PumpUntilStatus(4008, 5000));
+    EXPECT_TRUE(PumpUntilStatus(4008));
 }
 
 TEST_F(StatusThread, StoppingEndsAWaitAtOnce) {
@@ -217,6 +249,20 @@ std::size_t OpenDescriptors() {
     return n;
 }
 
+// Bytes held by live heap blocks of every thread. Under AddressSanitizer its allocator serves the heap
+// and glibc's statistics stay at zero, so the sanitizer's own count is taken.
+std::size_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+// The heap in use stays flat once the soak runs; the bound leaves room for the allocator, yet a status
+// block lost per poll crosses it within 20 seconds.
+constexpr long long kHeapGrowthBound = 32 * 1024;
+
 long AnswersOf(orbtest::SimProcess& sim) {
     const std::string state = sim.State();
     const auto at = state.find("answers=");
@@ -224,10 +270,10 @@ long AnswersOf(orbtest::SimProcess& sim) {
 }
 
 // The worker polls every 100 ms (command 2) while the printer's scenario changes; every block handed
-// out is announced exactly once, and the process's descriptors do not grow.
+// out is announced exactly once, and neither the process's descriptors nor, after a warm-up, its heap grow.
 TEST_F(StatusThread, SoakAtAHundredMillisecondsLosesAndRepeatsNothing) {
     const char* setting = std::getenv("ORB_SOAK_SECONDS");
-    const int seconds = setting != nullptr ? std::atoi(setting) : 20;
+    const int seconds = setting != nullptr ? std::atoi(setting) : ORB_SOAK_DEFAULT_SECONDS;
     const std::string scenario = root.path() + "/soak.txt";
     {
         std::ofstream file(scenario);
@@ -241,11 +287,19 @@ TEST_F(StatusThread, SoakAtAHundredMillisecondsLosesAndRepeatsNothing) {
     Start(thread);
     ASSERT_TRUE(PumpUntilStatus(1000));
     const std::size_t descriptors = OpenDescriptors();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    // Room for every notice beforehand, so that what the test keeps does not count as growth.
+    seen.reserve(seen.size() + static_cast<std::size_t>(seconds) * 20 + 100);
+    const auto start = std::chrono::steady_clock::now();
+    const auto warmedUp = start + std::chrono::seconds(std::min(2, seconds / 2));
+    const auto end = start + std::chrono::seconds(seconds);
+    std::optional<std::size_t> heapAfterWarmUp;
     while (std::chrono::steady_clock::now() < end) {
         thread.ControlThread(2);
         PumpUntil([] { return false; }, 100);
+        if (!heapAfterWarmUp && std::chrono::steady_clock::now() >= warmedUp)
+            heapAfterWarmUp = HeapInUse();
     }
+    const std::size_t heapAtEnd = HeapInUse();
     EXPECT_EQ(OpenDescriptors(), descriptors);
     // Let the last poll finish, then stop and take what is still queued.
     PumpUntil([] { return false; }, 300);
@@ -259,6 +313,10 @@ TEST_F(StatusThread, SoakAtAHundredMillisecondsLosesAndRepeatsNothing) {
             statuses.insert(s.status);
         }
     EXPECT_EQ(notices, AnswersOf(sim)) << "one notice per block";
+    // The thread keeps one block and its channels whatever the number of polls.
+    ASSERT_TRUE(heapAfterWarmUp.has_value());
+    EXPECT_LT(static_cast<long long>(heapAtEnd) - static_cast<long long>(*heapAfterWarmUp), kHeapGrowthBound)
+        << "heap in use grew over " << notices << " blocks";
     EXPECT_EQ(statuses, (std::set<int>{1000, 1002, 4008}));
     EXPECT_GT(notices, seconds * 5);
 }
