@@ -141,7 +141,7 @@ TEST_F(TwApi, StatusBlocksAndTheTwoWaysOfHavingNone) {
     ASSERT_TRUE(sim.Set({"reply=unavailable"}));
     EXPECT_EQ(GetStatus(h, nullptr, &size), TW_ERR_NO_STATUS);
     ASSERT_TRUE(sim.Set({"reply=silent"}));
-    EXPECT_EQ(GetStatus(h, nullptr, &size), TW_ERR_UNREACHABLE) << "the wait ends after TimeoutMs";
+    EXPECT_EQ(GetStatus(h, nullptr, &size), TW_ERR_UNREACHABLE) << "the library gives up on a silent printer";
     EXPECT_EQ(Close(h), 0);
     EXPECT_EQ(GetStatus(h, nullptr, &size), TW_ERR_HANDLE);
 }
