@@ -6,6 +6,7 @@
 #include "host/gdi/DeviceContext.h"
 #include "host/gdi/Dib.h"
 #include "host/gdi/ObjectTable.h"
+#include "host/gdi/PrinterDevice.h"
 #include "host/gdi/StockObjects.h"
 #include "host/window/WindowApi.h"
 
@@ -264,6 +265,8 @@ int GetDeviceCaps(HDC hdc, int index) {
     auto dc = DCOf(hdc);
     if (!dc)
         return 0;
+    if (dc->kind == DeviceContext::Kind::Printer)
+        return PrinterDeviceCaps(*dc, index);
     bool palette = PaletteDisplay();
     bool memory = dc->kind == DeviceContext::Kind::Memory;
     switch (index) {

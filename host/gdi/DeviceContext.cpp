@@ -17,6 +17,7 @@ void DeviceContext::Retarget(SurfacePtr target, const RECT& deviceClip) {
 void DeviceContext::ResetCairo() {
     cairo_t* cr = cairo.get();
     cairo_identity_matrix(cr);
+    cairo_scale(cr, scaleX, scaleY);
     cairo_reset_clip(cr);
     cairo_rectangle(cr, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
     cairo_clip(cr);
@@ -52,6 +53,9 @@ int DeviceContext::SurfaceWidth() const {
 }
 int DeviceContext::SurfaceHeight() const {
     return cairo_image_surface_get_height(surface.get());
+}
+bool DeviceContext::HasPixels() const {
+    return cairo_surface_get_type(surface.get()) == CAIRO_SURFACE_TYPE_IMAGE;
 }
 
 std::shared_ptr<DeviceContext> DCOf(HDC hdc) {

@@ -10,16 +10,23 @@
 
 namespace host {
 
+struct PrinterDevice;
+
 struct DeviceContext {
-    enum class Kind { Window, Memory };
+    enum class Kind { Window, Memory, Printer };
 
     Kind kind = Kind::Memory;
     HWND window = nullptr; // window DCs: the window drawn into
-    SurfacePtr surface;    // the pixels drawn into (RGB24)
-    CairoPtr cairo;        // over surface, clipped to clip, translated to origin
-    POINT origin{};        // device position of logical (0, 0)
-    POINT windowOrigin{};  // window DCs: device position of the window's own (0, 0)
-    RECT clip{};           // device coordinates; nothing is drawn outside
+    // Printer DCs: the printer and its document. Declared before the surface, so that a PDF surface
+    // still writing into the document's bytes goes first.
+    std::shared_ptr<PrinterDevice> printer;
+    SurfacePtr surface;  // the pixels drawn into (RGB24), or a printer's PDF page
+    double scaleX = 1.0; // device units of the surface per device pixel (PDF points for printers)
+    double scaleY = 1.0;
+    CairoPtr cairo;       // over surface, clipped to clip, translated to origin
+    POINT origin{};       // device position of logical (0, 0)
+    POINT windowOrigin{}; // window DCs: device position of the window's own (0, 0)
+    RECT clip{};          // device coordinates; nothing is drawn outside
     std::shared_ptr<GdiObject> pen, brush, font, bitmap, palette;
     COLORREF textColor = 0x000000;
     COLORREF bkColor = 0xFFFFFF;
@@ -41,6 +48,8 @@ struct DeviceContext {
     RECT DeviceRect(const RECT& logical) const;
     int SurfaceWidth() const;
     int SurfaceHeight() const;
+    // Whether the surface holds pixels that can be read back (not a printer's PDF page).
+    bool HasPixels() const;
 };
 
 // The device context behind a handle, or null (with ERROR_INVALID_HANDLE).

@@ -250,7 +250,8 @@ BOOL GetIconSize(HICON handle, SIZE* size) {
 BOOL DrawIconEx(HDC hdc, int x, int y, HICON handle, int cx, int cy, UINT, HBRUSH, UINT flags) {
     auto dc = DCOf(hdc);
     auto icon = FindIcon(handle);
-    if (!dc || !icon)
+    // Icons are mixed into pixels; a printer's page has none to mix with.
+    if (!dc || !icon || !dc->HasPixels())
         return FALSE;
     if (cx == 0)
         cx = (flags & DI_DEFAULTSIZE) ? GetSystemMetrics(SM_CXICON) : icon->width;

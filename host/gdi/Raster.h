@@ -13,6 +13,10 @@ namespace host {
 // at (sourceX, sourceY).
 void ApplyRop(DeviceContext& dc, const RECT& deviceRect, DWORD rop, std::uint32_t pattern,
               const PixelImage* source, int sourceX, int sourceY);
+// The same on a page that cannot be read back (a printer's): the destination counts as white paper,
+// which is what it is until something is drawn there.
+void PaintRopOnPage(DeviceContext& dc, const RECT& deviceRect, DWORD rop, std::uint32_t pattern,
+                    const PixelImage* source, int sourceX, int sourceY);
 // Whether a raster operation reads the source.
 bool RopUsesSource(DWORD rop);
 // The brush of a handle: a brush object, or a system colour + 1 as window classes give them.

@@ -327,7 +327,7 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
     if (!dc)
         return CLR_INVALID;
     RECT r = dc->DeviceRect(RECT{x, y, x + 1, y + 1});
-    if (IsEmpty(r))
+    if (IsEmpty(r) || !dc->HasPixels())
         return CLR_INVALID;
     cairo_surface_t* surface = dc->surface.get();
     cairo_surface_flush(surface);

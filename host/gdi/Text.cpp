@@ -121,6 +121,8 @@ void DrawLayout(DeviceContext& dc, PangoLayout* layout, int x, int y) {
     cairo_set_source_rgb(cr, ((p >> 16) & 0xFF) / 255.0, ((p >> 8) & 0xFF) / 255.0, (p & 0xFF) / 255.0);
     cairo_move_to(cr, x, y);
     pango_cairo_show_layout(cr, layout);
+    // Text leaves no path behind: the next shape would start with a line from here.
+    cairo_new_path(cr);
 }
 
 void FillBackground(DeviceContext& dc, const RECT& r) {
@@ -132,11 +134,14 @@ void FillBackground(DeviceContext& dc, const RECT& r) {
 
 } // namespace
 
-BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, LPCRECT rect, LPCSTR text, UINT count, const INT*) {
+namespace {
+
+// ExtTextOutA and ExtTextOutW once the text is UTF-8.
+BOOL ExtTextOutUtf8(HDC hdc, int x, int y, UINT options, LPCRECT rect, const std::string& text) {
     auto dc = DCOf(hdc);
     if (!dc)
         return FALSE;
-    auto layout = MakeLayout(*dc, AcpToUtf8(Bytes(text, static_cast<int>(count))));
+    auto layout = MakeLayout(*dc, text);
     SIZE size = LayoutSize(layout.get());
     FontMetrics metrics = MetricsOf(FontOf(*dc));
     size.cy = metrics.ascent + metrics.descent;
@@ -170,6 +175,24 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, LPCRECT rect, LPCSTR text,
     if ((dc->textAlign & TA_UPDATECP) && horizontal == TA_LEFT)
         dc->current.x += size.cx;
     return TRUE;
+}
+
+} // namespace
+
+BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, LPCRECT rect, LPCSTR text, UINT count, const INT*) {
+    return ExtTextOutUtf8(hdc, x, y, options, rect, AcpToUtf8(Bytes(text, static_cast<int>(count))));
+}
+
+BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, LPCRECT rect, LPCWSTR text, UINT count, const INT*) {
+    if (text == nullptr && count > 0)
+        return FALSE;
+    const int length = static_cast<int>(count);
+    const int bytes =
+        length == 0 ? 0 : WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(bytes), '\0');
+    if (bytes > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text, length, utf8.data(), bytes, nullptr, nullptr);
+    return ExtTextOutUtf8(hdc, x, y, options, rect, utf8);
 }
 
 BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int count) {
@@ -324,6 +347,7 @@ int DrawTextA(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format) {
         cairo_set_source_rgb(cr, ((p >> 16) & 0xFF) / 255.0, ((p >> 8) & 0xFF) / 255.0, (p & 0xFF) / 255.0);
         cairo_move_to(cr, x - logical.x, top + metrics.ascent);
         pango_cairo_show_layout_line(cr, line);
+        cairo_new_path(cr);
     }
     cairo_restore(cr);
     return height;

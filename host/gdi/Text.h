@@ -10,6 +10,8 @@ namespace host {
 // background colour behind the text (the rectangle for ETO_OPAQUE), ETO_CLIPPED clips to it.
 BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int count);
 BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, LPCRECT rect, LPCSTR text, UINT count, const INT* dx);
+// ExtTextOutW: the same with UTF-16 text (count in characters), independent of the system code page.
+BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, LPCRECT rect, LPCWSTR text, UINT count, const INT* dx);
 // GetTextExtentPoint32A: width and height (the font's cell height) of a single line.
 BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR text, int count, SIZE* size);
 BOOL GetTextExtentPointA(HDC hdc, LPCSTR text, int count, SIZE* size);

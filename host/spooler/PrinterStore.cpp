@@ -142,4 +142,32 @@ bool SetPrinterPaused(const std::string& name, bool paused) {
     return WriteDword(key.get(), "Status", status) == ERROR_SUCCESS;
 }
 
+std::vector<BYTE> ReadPrinterBinary(const std::string& name, const char* value) {
+    UniqueKey key;
+    if (!IsValidName(name) ||
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, (std::string(kPrintersKey) + "\\" + name).c_str(), 0, KEY_READ,
+                      key.put()) != ERROR_SUCCESS)
+        return {};
+    DWORD type = 0;
+    DWORD size = 0;
+    if (RegQueryValueExA(key.get(), value, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+        type != REG_BINARY)
+        return {};
+    std::vector<BYTE> bytes(size);
+    if (RegQueryValueExA(key.get(), value, nullptr, &type, bytes.data(), &size) != ERROR_SUCCESS)
+        return {};
+    bytes.resize(size);
+    return bytes;
+}
+
+bool WritePrinterBinary(const std::string& name, const char* value, const std::vector<BYTE>& bytes) {
+    UniqueKey key;
+    if (!IsValidName(name) ||
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, (std::string(kPrintersKey) + "\\" + name).c_str(), 0,
+                      KEY_ALL_ACCESS, key.put()) != ERROR_SUCCESS)
+        return false;
+    return RegSetValueExA(key.get(), value, 0, REG_BINARY, bytes.data(), static_cast<DWORD>(bytes.size())) ==
+           ERROR_SUCCESS;
+}
+
 } // namespace host

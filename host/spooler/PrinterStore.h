@@ -29,5 +29,8 @@ std::vector<PrinterRecord> ListPrinters();
 LONG CreatePrinter(const PrinterRecord& record);
 bool RemovePrinter(const std::string& name);
 bool SetPrinterPaused(const std::string& name, bool paused);
+// A binary value of the printer's key (empty when it has none), and writing one.
+std::vector<BYTE> ReadPrinterBinary(const std::string& name, const char* value);
+bool WritePrinterBinary(const std::string& name, const char* value, const std::vector<BYTE>& bytes);
 
 } // namespace host

@@ -147,6 +147,17 @@ TEST_F(Text, OpaqueBackgroundFillsTheExtent) {
     EXPECT_EQ(GetPixel(dc, 10 + size.cx, 10), RGB(255, 255, 255));
 }
 
+TEST_F(Text, AShapeAfterTextStartsAfresh) {
+    // Text drawn at the left, then a circle at the right: nothing in between.
+    SetBkMode(dc, TRANSPARENT);
+    ASSERT_TRUE(TextOutA(dc, 2, 20, "A", 1));
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
+    ASSERT_TRUE(Ellipse(dc, 150, 10, 190, 50));
+    for (int x = 40; x < 140; ++x)
+        for (int y = 0; y < 60; ++y)
+            ASSERT_EQ(GetPixel(dc, x, y), RGB(255, 255, 255)) << x << ", " << y;
+}
+
 TEST_F(Text, DrawTextCalculatesAndAligns) {
     SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
     TEXTMETRICA tm{};
