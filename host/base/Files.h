@@ -30,6 +30,8 @@ inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 
 inline constexpr DWORD FILE_FLAG_BACKUP_SEMANTICS = 0x02000000;
 inline constexpr DWORD FILE_FLAG_DELETE_ON_CLOSE = 0x04000000;
+// A hint for the cache on Windows; reads are the same without it, so it is accepted and changes nothing.
+inline constexpr DWORD FILE_FLAG_SEQUENTIAL_SCAN = 0x08000000;
 
 inline constexpr DWORD FILE_BEGIN = 0;
 inline constexpr DWORD FILE_CURRENT = 1;

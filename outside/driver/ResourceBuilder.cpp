@@ -1,5 +1,9 @@
 #include "outside/driver/ResourceBuilder.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+
 #include "render/drvkeys/LittleEndian.h"
 
 #include <algorithm>
@@ -76,6 +80,9 @@ Bytes BuildPaperSizeTable(host::WORD unitsPerInch, const std::vector<PaperSizeEn
         WriteAt(e, 8, p.d);
         WriteAt(e, 10, p.width);
         WriteAt(e, 12, p.height);
+        // Field F: the paper's number as decimal text (what the status sheet compares).
+        const std::string number = p.paper != 0 ? std::to_string(p.paper) : std::string();
+        std::memcpy(e + 24, number.data(), std::min<std::size_t>(number.size(), 9));
         WriteAt(e, 34, p.g);
         WriteAt(e, 38, p.h);
     }

@@ -30,6 +30,7 @@ struct PaperSizeEntry {
     host::WORD width, height; // in units
     host::DWORD g, h;
 };
+// Field F of each entry is its paper number as decimal text (empty for paper 0).
 Bytes BuildPaperSizeTable(host::WORD unitsPerInch, const std::vector<PaperSizeEntry>& entries);
 
 struct RenderRecordSpec {

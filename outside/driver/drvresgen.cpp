@@ -6,6 +6,8 @@
 //   3  RenderParams 300, of an unknown version
 //   4  RenderParams 400, which the module does not hold
 //   5  RenderParams 100; its reference paper 13 is not listed, so paper 70 keeps its own size
+// and, for the status sheet, models 107 (no memory-size list) and 108 (memory sizes 16, 32 and 64 MB,
+// in KB).
 #include "outside/driver/ResourceBuilder.h"
 
 #include <cstdio>
@@ -64,17 +66,24 @@ int main(int argc, char** argv) {
     const std::vector<driver::ModelPaperEntry> papers = {{9, 0, 0x00},   {11, 1, 0x00},   {70, 0, 0x02},
                                                          {256, 0, 0x02}, {1000, 0, 0x02}, {5, 0, 0x00}};
     const std::vector<host::DWORD> memory = {16, 32, 64};
-    bool ok = Write(folder, "modelinfo1.bin", driver::BuildModelInfo({100, 9, papers, memory})) &&
-              Write(folder, "modelinfo2.bin", driver::BuildModelInfo({200, 11, papers, memory})) &&
-              Write(folder, "modelinfo3.bin", driver::BuildModelInfo({300, 9, papers, {}})) &&
-              Write(folder, "modelinfo4.bin", driver::BuildModelInfo({400, 9, papers, {}})) &&
-              Write(folder, "modelinfo5.bin", driver::BuildModelInfo({100, 13, papers, {}}));
-    // Sizes in hundredths of an inch; value B + 10000 names the paper's string (ORBRES.rc).
+    bool ok =
+        Write(folder, "modelinfo1.bin", driver::BuildModelInfo({100, 9, papers, memory})) &&
+        Write(folder, "modelinfo2.bin", driver::BuildModelInfo({200, 11, papers, memory})) &&
+        Write(folder, "modelinfo3.bin", driver::BuildModelInfo({300, 9, papers, {}})) &&
+        Write(folder, "modelinfo4.bin", driver::BuildModelInfo({400, 9, papers, {}})) &&
+        Write(folder, "modelinfo5.bin", driver::BuildModelInfo({100, 13, papers, {}})) &&
+        Write(folder, "modelinfo107.bin", driver::BuildModelInfo({100, 9, papers, {}})) &&
+        Write(folder, "modelinfo108.bin", driver::BuildModelInfo({100, 9, papers, {16384, 32768, 65536}}));
+    // Sizes in hundredths of an inch; value B + 10000 names the paper's string (ORBRES.rc); field F holds
+    // the paper's number as text.
     ok = ok && Write(folder, "papersizes.bin",
                      driver::BuildPaperSizeTable(100, {{9, 1, 1, 3, 4, 827, 1169, 7, 8},
                                                        {11, 1, 2, 3, 4, 583, 827, 7, 8},
                                                        {5, 1, 3, 3, 4, 850, 1100, 7, 8},
-                                                       {70, 1, 4, 3, 4, 400, 600, 7, 8}}));
+                                                       {70, 1, 4, 3, 4, 400, 600, 7, 8},
+                                                       {12, 1, 5, 3, 4, 1012, 1433, 7, 8},
+                                                       // The empty entry that ends the table.
+                                                       {0, 0, 0, 0, 0, 0, 0, 0, 0}}));
     ok = ok && Write(folder, "renderparams100.bin", driver::BuildRenderParams(Params(768, 0, 'R')));
     ok = ok && Write(folder, "renderparams200.bin", driver::BuildRenderParams(Params(1024, 1000, 'S')));
     ok = ok && Write(folder, "renderparams300.bin", driver::BuildRenderParams(Params(512, 2000, 'T')));
