@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -29,52 +30,23 @@ constexpr host::DWORD kSheetFields =
 constexpr long kHundredthsOfMillimetrePerInch = 2540;
 
 // Owners of what one sheet acquires, released in reverse order.
-class ScopedDC {
-public:
-    explicit ScopedDC(host::HDC dc) : dc_(dc) {}
-    ~ScopedDC() {
-        if (dc_ != nullptr)
-            host::DeleteDC(dc_);
-    }
-    ScopedDC(const ScopedDC&) = delete;
-    ScopedDC& operator=(const ScopedDC&) = delete;
-    host::HDC get() const { return dc_; }
-
-private:
-    host::HDC dc_;
+struct DCRelease {
+    void operator()(host::HDC dc) const { host::DeleteDC(dc); }
 };
-
-class ScopedMetaFile {
-public:
-    explicit ScopedMetaFile(host::HENHMETAFILE emf) : emf_(emf) {}
-    ~ScopedMetaFile() {
-        if (emf_ != nullptr)
-            host::DeleteEnhMetaFile(emf_);
-    }
-    ScopedMetaFile(const ScopedMetaFile&) = delete;
-    ScopedMetaFile& operator=(const ScopedMetaFile&) = delete;
-    host::HENHMETAFILE get() const { return emf_; }
-
-private:
-    host::HENHMETAFILE emf_;
+struct MetaFileRelease {
+    void operator()(host::HENHMETAFILE emf) const { host::DeleteEnhMetaFile(emf); }
 };
-
-class ScopedFont {
-public:
-    explicit ScopedFont(int height)
-        : font_(host::CreateFontA(height, 0, 0, 0, 0, 0, 0, 0, host::SHIFTJIS_CHARSET, 0, 0, 0, 0,
-                                  sheettext::kFontFace)) {}
-    ~ScopedFont() {
-        if (font_ != nullptr)
-            host::DeleteObject(font_);
-    }
-    ScopedFont(const ScopedFont&) = delete;
-    ScopedFont& operator=(const ScopedFont&) = delete;
-    host::HFONT get() const { return font_; }
-
-private:
-    host::HFONT font_;
+struct FontRelease {
+    void operator()(host::HFONT font) const { host::DeleteObject(font); }
 };
+using ScopedDC = std::unique_ptr<host::HDC__, DCRelease>;
+using ScopedMetaFile = std::unique_ptr<host::HENHMETAFILE__, MetaFileRelease>;
+using ScopedFont = std::unique_ptr<host::HFONT__, FontRelease>;
+
+ScopedFont SheetFont(int height) {
+    return ScopedFont(host::CreateFontA(height, 0, 0, 0, 0, 0, 0, 0, host::SHIFTJIS_CHARSET, 0, 0, 0, 0,
+                                        sheettext::kFontFace));
+}
 
 std::vector<BYTE> PrinterInfo(host::HANDLE printer) {
     host::DWORD needed = 0;
@@ -168,11 +140,11 @@ bool PrintStatusSheet(host::HINSTANCE program, const SheetSettings& settings) {
     if (devModeBytes.empty())
         return false;
     const auto& devMode = *reinterpret_cast<const DEVMODEA*>(devModeBytes.data());
-    ScopedDC dc(host::CreateDCA(info.pDriverName, info.pPrinterName, info.pPortName, &devMode));
+    const ScopedDC dc(host::CreateDCA(info.pDriverName, info.pPrinterName, info.pPortName, &devMode));
     if (dc.get() == nullptr)
         return false;
 
-    ScopedMetaFile page(LoadTemplate(program, settings.model));
+    const ScopedMetaFile page(LoadTemplate(program, settings.model));
     host::ENHMETAHEADER header{};
     if (page.get() == nullptr || host::GetEnhMetaFileHeader(page.get(), sizeof header, &header) == 0)
         return false;
@@ -191,8 +163,8 @@ bool PrintStatusSheet(host::HINSTANCE program, const SheetSettings& settings) {
     host::StartPage(dc.get());
     host::PlayEnhMetaFile(dc.get(), page.get(), &target);
     {
-        ScopedFont itemFont(kItemFontHeight);
-        ScopedFont noticeFont(kNoticeFontHeight);
+        const ScopedFont itemFont = SheetFont(kItemFontHeight);
+        const ScopedFont noticeFont = SheetFont(kNoticeFontHeight);
         host::HGDIOBJ previous = host::SelectObject(dc.get(), itemFont.get());
         WriteItems(dc.get(), settings, SheetFormatContext{program, settings.configPath, settings.model},
                    noticeFont.get());
