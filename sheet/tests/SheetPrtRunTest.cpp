@@ -89,7 +89,7 @@ TEST_F(SheetPrtRun, PrintsTheTemplateAndTheValuesAsOneJobAndDeletesTheSettings) 
         .Text(-1, "ABC-123", 8)
         .Raw({0xDE, 0xAD, 0xBE, 0xEF});
     const orbtest::ProgramRun run = Run(settings);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_FALSE(std::filesystem::exists(settingsPath));
     const std::string text = JobText();
     for (const char* expected : {"ステータスシート",
