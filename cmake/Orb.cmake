@@ -36,8 +36,12 @@ function(orb_test name)
     cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} orb_testing GTest::gmock GTest::gtest_main Threads::Threads)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         PROPERTIES ENVIRONMENT "${T_ENV}")
+    # The variables are set by running the cases through "cmake -E env": the ENVIRONMENT test property
+    # would keep only the first of several, as gtest_discover_tests splits its property values.
+    if(T_ENV)
+        set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env ${T_ENV})
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # orb_bench(NAME SOURCES src... [LIBS lib...]): one Google Benchmark program (native tree only).
