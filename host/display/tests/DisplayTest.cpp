@@ -26,6 +26,9 @@
 
 namespace {
 
+// Waits for what other processes do on the display go in steps of 20 ms, up to 10 s: a loaded machine
+// (the sanitizer trees run beside the others) may take seconds; a fault never settles.
+constexpr int kSettleSteps = 500;
 
 // The X window showing a host window: the top-level window at its place (the server has no window
 // manager, so the windows are the root's children).
@@ -118,7 +121,7 @@ std::vector<::Window> StackingOrder(Display* x) {
 
 // Whether the X window `upper` lies above `lower`, waiting (bounded) for the presenters to settle.
 bool SettlesAbove(Display* x, ::Window upper, ::Window lower) {
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < kSettleSteps; ++i) {
         auto order = StackingOrder(x);
         auto u = std::find(order.begin(), order.end(), upper),
              l = std::find(order.begin(), order.end(), lower);
@@ -161,7 +164,7 @@ std::vector<::Window> XWindowsAt(Display* x, int left, int top) {
 // takes the keys).
 std::string ClipboardTextOtherThan(const std::string& before) {
     std::string text = before;
-    for (int i = 0; i < 100 && text == before; ++i) {
+    for (int i = 0; i < kSettleSteps && text == before; ++i) {
         if (host::OpenClipboard(nullptr)) {
             if (host::HANDLE data = host::GetClipboardData(host::CF_TEXT)) {
                 text = static_cast<const char*>(host::GlobalLock(data));
@@ -260,7 +263,7 @@ TEST_F(DisplayTest, DemoDialogOnAnXServer) {
     XSendEvent(x, w, True, ButtonReleaseMask, &release);
     XFlush(x);
     host::RECT moved{};
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < kSettleSteps; ++i) {
         host::GetWindowRect(demo.hwnd(), &moved);
         if (moved.left == r.left + 40)
             break;
@@ -282,7 +285,7 @@ TEST_F(DisplayTest, MessageBoxIsARealBoxOnTheDisplay) {
     std::snprintf(own, sizeof own, "0x%08X", host::HwndValue(demo.hwnd()));
     // The box: the other dialog of the program, on top.
     std::string box;
-    for (int i = 0; i < 100 && box.empty(); ++i) {
+    for (int i = 0; i < kSettleSteps && box.empty(); ++i) {
         std::string list = orbtest::RunProgram(ORBUI_PROGRAM, {"list"}).out;
         std::size_t at = 0;
         while (at < list.size()) {
@@ -294,7 +297,7 @@ TEST_F(DisplayTest, MessageBoxIsARealBoxOnTheDisplay) {
             at = end == std::string::npos ? list.size() : end + 1;
         }
         if (box.empty())
-            usleep(50000);
+            usleep(20000);
     }
     ASSERT_FALSE(box.empty());
     std::string picture = root.path() + "/box.png";
@@ -322,7 +325,7 @@ TEST_F(DisplayTest, TopmostWindowsStayAboveOrdinaryOnes) {
     host::RECT r{};
     ASSERT_TRUE(host::GetWindowRect(ordinary.hwnd(), &r));
     ::Window xTopmost = 0, xOrdinary = 0;
-    for (int i = 0; i < 100 && (xTopmost == 0 || xOrdinary == 0); ++i) {
+    for (int i = 0; i < kSettleSteps && (xTopmost == 0 || xOrdinary == 0); ++i) {
         xTopmost = xOrdinary = 0;
         for (::Window w : XWindowsAt(x, r.left, r.top))
             (MarkedTopmost(x, w) ? xTopmost : xOrdinary) = w;
@@ -369,7 +372,7 @@ TEST_F(DisplayTest, TextSelectedAndCopiedOnTheDisplayReachesTheClipboard) {
     host::RECT r{};
     ASSERT_TRUE(host::GetWindowRect(demo.hwnd(), &r));
     ::Window w = 0;
-    for (int i = 0; i < 100 && w == 0; ++i) {
+    for (int i = 0; i < kSettleSteps && w == 0; ++i) {
         w = XWindowAt(x, r.left + 5, r.top + 5);
         if (w == 0)
             usleep(20000);
