@@ -12,6 +12,7 @@
 #include "monitor/startup/CRegistryKey.h"
 #include "monitor/startup/InstanceTable.h"
 #include "monitor/status/CStatusObject.h"
+#include "monitor/toolkit/CAboutBox.h"
 #include "monitor/toolkit/CStatusView.h"
 #include "monitor/toolkit/ResourceModule.h"
 
@@ -164,6 +165,7 @@ int COrbDialog::OnInitDialog() {
     const std::string title = std::string(caption) + " : " + PrinterKeyName();
     host::SetWindowTextA(m_hWnd, title.c_str());
 
+    m_pDetailDialog = std::make_unique<CDetailDialog>(m_hWnd);
     m_pErrorNotice = std::make_unique<CErrorNotice>();
     m_pErrorNotice->m_hOwner = m_hWnd;
 
@@ -204,6 +206,7 @@ void COrbDialog::EndDialog(int result) {
         StopAll();
         m_pSoundPlayer.reset();
     }
+    m_pDetailDialog.reset();
     m_pErrorNotice.reset();
     m_pStatusThread->SetNotifyWindow(nullptr);
     m_pStatusThread->StopThread(0);
@@ -248,9 +251,18 @@ int COrbDialog::DialogProc(host::HWND, host::UINT msg, host::WPARAM wParam, host
             ShowLastProtocolError();
         else if (id == IDC_DETAIL_BTN)
             Expand();
+        else if (id == IDC_TROUBLE_SHOOT_BTN)
+            OnTroubleShooting();
         else if (id >= IDC_PRNCONTROL_BTN_1 && id <= IDC_PRNCONTROL_BTN_3)
             OnPrinterControlButton(id);
         return 1;
+    }
+    case host::WM_SYSCOMMAND: {
+        // The low four bits of a system command are the system's own.
+        const int command = static_cast<int>(wParam & 0xFFFF);
+        if (command >= kAboutCommand && command <= kAboutCommandLast)
+            RunAboutBox();
+        return 0;
     }
     case host::WM_TIMER:
         OnQuitTimer();
@@ -354,6 +366,62 @@ void COrbDialog::ShowOnRequest() {
             UpdateViewsAndSound(m_pCurrentStatus.get());
         break;
     }
+}
+
+void COrbDialog::RunAboutBox() {
+    CAboutBox about;
+    about.m_hParent = m_hWnd;
+    about.Run();
+}
+
+bool COrbDialog::CloseDetailDialog() {
+    if (!m_pDetailDialog || m_pDetailDialog->m_hWnd == nullptr)
+        return false;
+    host::PostMessageA(m_pDetailDialog->m_hWnd, host::WM_CLOSE, 0, 0);
+    return true;
+}
+
+void COrbDialog::OnTroubleShooting() {
+    CTraceScope trace("IDC_TROUBLE_SHOOT_BTN", 0);
+    if (!m_pCurrentStatus || !m_pDetailDialog)
+        return;
+    StatusDetailEntry entries[kStatusDetailEntries];
+    int count = kStatusDetailEntries;
+    m_pCurrentStatus->GetDetailEntries(entries, &count);
+    if (count <= 0)
+        return;
+    std::vector<int> titled; // the entries the menu offers, item n + 1 for titled[n]
+    for (int i = 0; i < count; ++i)
+        if (!entries[i].title.empty())
+            titled.push_back(i);
+    int taken = 0;
+    if (titled.size() >= 2) {
+        const host::HMENU menu = host::CreatePopupMenu();
+        for (std::size_t n = 0; n < titled.size(); ++n)
+            host::AppendMenuA(menu, host::MF_STRING, n + 1, entries[titled[n]].title.c_str());
+        host::RECT button{};
+        host::GetWindowRect(host::GetDlgItem(m_hWnd, IDC_TROUBLE_SHOOT_BTN), &button);
+        const int chosen =
+            host::TrackPopupMenu(menu, host::TPM_LEFTALIGN | host::TPM_RETURNCMD | host::TPM_NONOTIFY,
+                                 button.left, button.bottom, 0, m_hWnd, nullptr);
+        host::DestroyMenu(menu);
+        if (chosen <= 0 || chosen > static_cast<int>(titled.size()))
+            return;
+        taken = titled[chosen - 1];
+    } else if (titled.size() == 1) {
+        taken = titled[0];
+    }
+    const StatusDetailEntry& entry = entries[taken];
+    if (!entry.helpFile.empty()) {
+        // Opening a file with the program the desktop associates with it is not offered by host.
+        TraceLine(trace, "help file not opened : %s\n", entry.helpFile.c_str());
+        return;
+    }
+    if (entry.resource == nullptr)
+        return;
+    m_pDetailDialog->ShowResource(entry.resource, 0);
+    if (!m_bEnded)
+        ApplyDialogType(IsKeepMonitor() ? 1 : 0);
 }
 
 void COrbDialog::Expand() {

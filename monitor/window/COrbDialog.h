@@ -4,6 +4,7 @@
 // the program and ends the monitoring run when the monitor controller says so.
 #pragma once
 
+#include "monitor/window/CDetailDialog.h"
 #include "monitor/window/CDialogView.h"
 
 #include "monitor/engine/CStatusStopper.h"
@@ -82,6 +83,10 @@ public:
     void ShowOnRequest();
     void Expand();
     void OnPrinterControlButton(int controlId);
+    // The trouble-shooting entries of the current status: a menu when there are several, then the
+    // chosen entry's pages in the detail dialog.
+    void OnTroubleShooting();
+    void RunAboutBox();
     void OnCommandChannelData(host::WPARAM channelHandle);
     void OnQuitTimer();
     void OnClose();
@@ -108,6 +113,7 @@ public:
     int m_bAutomatic = 0;
     std::unique_ptr<CStatusObject> m_pCurrentStatus;
     CTwApiChannel* m_pCommandChannel = nullptr;
+    std::unique_ptr<CDetailDialog> m_pDetailDialog;
     std::unique_ptr<CErrorNotice> m_pErrorNotice;
     std::unique_ptr<CStatusObject> m_pClosingStatus;
     host::HACCEL m_hAccelerators = nullptr;
@@ -115,6 +121,8 @@ public:
 
 private:
     int DialogType() const { return m_pViews->GetDialogType(); }
+    // Asks an open detail dialog to close: true when one was open.
+    bool CloseDetailDialog();
     bool IsKeepMonitor() const;
     // The command channel's handle and whether it is the network channel.
     int ChannelHandle() const;

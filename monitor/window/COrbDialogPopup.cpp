@@ -61,6 +61,9 @@ int COrbDialog::DecideDialogType(int keep) {
 bool COrbDialog::ApplyDialogType(int keep) {
     const int type = DecideDialogType(keep);
     if (type == 0) {
+        // The detail dialog's own message loop runs now: it closes first, the end comes later.
+        if (CloseDetailDialog())
+            return false;
         EndDialog(2);
         return true;
     }
@@ -71,6 +74,8 @@ bool COrbDialog::ApplyDialogType(int keep) {
         m_bAutomatic = 1;
         PlaceWindow(kDialogCompact);
     }
+    if (type == kDialogHidden)
+        CloseDetailDialog();
     m_pViews->ChangeDialogType(type);
     return true;
 }

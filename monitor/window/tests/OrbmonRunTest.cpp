@@ -128,6 +128,29 @@ protected:
         }
         return search.found;
     }
+    // A visible top-level window of process pid other than `besides`, once there is one.
+    static host::HWND FindOtherWindow(host::DWORD pid, host::HWND besides) {
+        struct Search {
+            host::DWORD pid;
+            host::HWND besides;
+            host::HWND found;
+        } search{pid, besides, nullptr};
+        WaitUntil([&] {
+            host::EnumWindows(
+                [](host::HWND window, host::LPARAM data) -> host::BOOL {
+                    auto* s = reinterpret_cast<Search*>(data);
+                    host::DWORD owner = 0;
+                    host::GetWindowThreadProcessId(window, &owner);
+                    if (owner != s->pid || window == s->besides || !host::IsWindowVisible(window))
+                        return host::TRUE;
+                    s->found = window;
+                    return host::FALSE;
+                },
+                reinterpret_cast<host::LPARAM>(&search));
+            return search.found != nullptr;
+        });
+        return search.found;
+    }
     static bool WaitUntil(const std::function<bool()>& done) {
         for (int waited = 0; waited < kWaitMs; waited += 20) {
             if (done())
@@ -204,6 +227,15 @@ TEST_F(OrbmonRun, AnErrorPopsUpTheHiddenMonitorCompact) {
     host::GetWindowRect(window, &expanded);
     EXPECT_GT(expanded.bottom - expanded.top, compact.bottom - compact.top) << "the detail button expands it";
     EXPECT_NE(Snapshot(window, 3, "status-window-jam-expanded"), "");
+
+    // The system menu's about item.
+    host::PostMessageA(window, host::WM_SYSCOMMAND, 912, 0);
+    const host::HWND about = FindOtherWindow(monitor->pid, window);
+    ASSERT_NE(about, nullptr) << "the about box";
+    EXPECT_NE(Snapshot(about, 5, "about-box"), "");
+    host::PostMessageA(about, host::WM_CLOSE, 0, 0);
+    EXPECT_TRUE(WaitUntil([&] { return !host::IsWindow(about); }));
+    EXPECT_TRUE(monitor->Running());
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 #include <vector>
 
@@ -155,6 +157,23 @@ TEST_F(PopupSnapshots, MonitorModeEndsWhenNothingIsShownAndTheControllerLetsGo) 
     EXPECT_EQ(dialog->DecideDialogType(0), 1) << "a command of the user is still waiting for the printer";
     dialog->m_Stopper.CancelStopper();
     EXPECT_TRUE(dialog->ApplyDialogType(0));
+    EXPECT_TRUE(Pump());
+    EXPECT_EQ(quitCode, 2);
+}
+
+TEST_F(PopupSnapshots, AnEndWaitsForTheDetailDialogToClose) {
+    Open(COrbDialog::kStartHidden);
+    Feed({.status = 4008});
+    ASSERT_EQ(Type(), 2);
+    // The controller lets go at the next status, which arrives while the jam's pages are open: the
+    // pages close first (their own loop ends with 1), and the window ends (2) at the decision taken
+    // once they have closed. Ending at once would have ended the pages' loop in their place.
+    monitor->m_bMonitorMode = 0;
+    const std::vector<host::BYTE> ready = statustest::MakeStatusBlock({.status = 1000});
+    std::memcpy(thread.m_pStoredBlock.get(), ready.data(), ready.size());
+    host::PostMessageA(window, WM_STT_GET_STATUS, 0, 0);
+    host::SendMessageA(window, host::WM_COMMAND, IDC_TROUBLE_SHOOT_BTN, 0);
+    EXPECT_EQ(bands.status->statuses.back(), 1000u) << "the status came while the pages were open";
     EXPECT_TRUE(Pump());
     EXPECT_EQ(quitCode, 2);
 }
