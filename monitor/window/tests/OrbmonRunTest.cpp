@@ -238,4 +238,32 @@ TEST_F(OrbmonRun, AnErrorPopsUpTheHiddenMonitorCompact) {
     EXPECT_TRUE(monitor->Running());
 }
 
+// What the window did is read from its trace log: the trace's texts are the program's own.
+TEST_F(OrbmonRun, APrinterControlButtonSendsItsCommandAndShowsItsOutcomeAtOnce) {
+    CRegistryKey(host::HKEY_LOCAL_MACHINE, "software\\NORVA\\ORB3", 1).WriteDword("log", 1);
+    StartPrinter({"status=3000"});
+    auto monitor = StartOrbmon("/P \"Demo Printer\"");
+    const host::HWND window = FindStatusWindow(monitor->pid);
+    ASSERT_NE(window, nullptr);
+    auto trace = [] {
+        std::ifstream in(host::ResolvePath("C:\\ORB3.LOG"), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    ASSERT_TRUE(WaitUntil([&] { return trace().find("StatusNo : 3000") != std::string::npos; }));
+    EXPECT_NE(Snapshot(window, 6, "status-window-control-button"), "");
+    // The mismatch offers its cancel button first, in control 217: printer command 1 with the window's
+    // id 0x77, then "ready" at once; the printer answers the command.
+    ASSERT_EQ(host::SendMessageA(window, host::WM_HOST_CLICK, IDC_PRNCONTROL_BTN_1, 0), 1);
+    ASSERT_TRUE(
+        WaitUntil([&] { return trace().find("Data is received by command channel.") != std::string::npos; }));
+    const std::string log = trace();
+    const std::size_t pressed = log.find("Control ID : 217");
+    ASSERT_NE(pressed, std::string::npos);
+    const std::size_t sent = log.find("Command : 1", pressed);
+    EXPECT_NE(sent, std::string::npos);
+    EXPECT_NE(log.find("ID      : 119", pressed), std::string::npos);
+    EXPECT_NE(log.find("StatusNo : 1000", sent), std::string::npos) << "the status shown at once";
+    EXPECT_TRUE(monitor->Running());
+}
+
 } // namespace
