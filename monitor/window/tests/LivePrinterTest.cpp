@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -106,6 +107,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProtocolErrors,
                          ::testing::Values(ProtocolErrorCase{"None", "0", "Protocol error 00h", false},
                                            ProtocolErrorCase{"Fifteen", "15", "Protocol error 0Fh", false},
                                            ProtocolErrorCase{"Sixteen", "16", "Protocol error 10h", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct AutomaticCase {
+    const char* name;
+    const char* status;
+    int stopperState;
+};
+
+class AutomaticCommands : public LivePrinter, public ::testing::WithParamInterface<AutomaticCase> {};
+
+TEST_P(AutomaticCommands, GoOutWithTheStatusAndHoldIt) {
+    StartPrinter(std::string("WA") + GetParam().status, {std::string("status=") + GetParam().status});
+    Open(COrbDialog::kStartExpanded);
+    ASSERT_TRUE(PumpUntil([&] { return CurrentNumber() == std::atoi(GetParam().status); }));
+    EXPECT_EQ(dialog->m_Stopper.GetStopperState(), GetParam().stopperState);
+    ASSERT_TRUE(PumpUntil([&] { return answersSeen > 0; })) << "the printer answered the automatic command";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AutomaticCommands,
+                         ::testing::Values(AutomaticCase{"ServiceCall", "6123", 2},
+                                           AutomaticCase{"TonerLow", "2004", 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LivePrinter, AControlButtonSendsItsCommandAndHoldsTheStatusUntilTheAnswer) {
