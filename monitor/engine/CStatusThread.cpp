@@ -73,6 +73,8 @@ int CStatusThread::Initialize(CPrinterProfile* profile) {
         profile->m_szModelName, "EnableGetStatusErr", 0, profile->m_szProfilePath));
     TraceLine(trace, "Status confirmation error support : %d\n", m_nConfirmSupport);
     m_StatusInfo = CStatusInfo(MakeStatusEnvironment(*profile));
+    // The model's trouble-shooting entries and help files come from its profile file.
+    m_StatusInfo.SetProfileFile(profile->m_szProfilePath[0] != '\0' ? profile->m_szProfilePath : nullptr);
     SetStatusBuffer(0, nullptr, 0, kStarting, 0);
 
     m_pStatusChannel.reset(new (std::nothrow) CTwApiChannel(1, profile->m_szPrinterName, 0, 0));

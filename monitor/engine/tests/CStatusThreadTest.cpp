@@ -75,6 +75,8 @@ TEST_F(StatusThread, TheStartingStatusStandsUntilTheDeviceAnswers) {
     EXPECT_EQ(state, 0);
     EXPECT_EQ(CurrentStatus(thread), CStatusThread::kStarting);
     EXPECT_EQ(thread.GetThreadInfo(CStatusThread::kModelEqual), 0u);
+    // The status table reads the model's trouble-shooting entries from the profile file.
+    EXPECT_EQ(thread.m_StatusInfo.GetProfileFile(), profile.m_szProfilePath);
     EXPECT_EQ(thread.Initialize(&profile), 0) << "initialised once";
 }
 

@@ -39,26 +39,6 @@ protected:
         environment.Set("ORB_DISPLAY", "none");
         const orbtest::ProgramRun install = orbtest::RunProgram(INSTALL_DEMO, {root.path(), BUILD_DIRECTORY});
         ASSERT_EQ(install.exitCode, 0) << install.err;
-        NotifyTheWarningTypes();
-    }
-
-    // The preferences' notification kinds by their types (4, 7, 9 warnings, 11 communication errors),
-    // in place of the demo profile's entries, which name types 1 to 4 and so would notify every ready
-    // printer.
-    static void NotifyTheWarningTypes() {
-        const std::string path = host::ResolvePath(kProfileFile);
-        std::string text;
-        {
-            std::ifstream in(path, std::ios::binary);
-            text.assign(std::istreambuf_iterator<char>(in), {});
-        }
-        for (const char* type : {"001", "002", "003", "004"}) {
-            const std::size_t at = text.find(std::string("ITEM") + type + "=");
-            ASSERT_NE(at, std::string::npos) << type;
-            text.erase(at, text.find('\n', at) + 1 - at);
-        }
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-        AddModelSettings("ITEM004=1\r\nITEM007=1\r\nITEM009=1\r\nITEM011=1\r\n");
     }
 
     // The model's settings in the demo profile file get these lines as well.
