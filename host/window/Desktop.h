@@ -29,6 +29,7 @@ enum class WindowOperation : DWORD {
     Enable = 2,        // a = enable
     SetForeground = 3, //
     SetPosition = 4,   // a = insert-after handle, b = x, c = y, d = cx, e = cy, f = SWP_* flags
+    FindChild = 5,     // a = control id; answers the child's handle value (GetDlgItem)
 };
 
 struct OperationArguments {

@@ -367,6 +367,8 @@ LRESULT PerformOperation(HWND hwnd, WindowOperation operation, const OperationAr
         return SetWindowPos(hwnd, reinterpret_cast<HWND>(static_cast<LONG_PTR>(a.a)), static_cast<int>(a.b),
                             static_cast<int>(a.c), static_cast<int>(a.d), static_cast<int>(a.e),
                             static_cast<UINT>(a.f));
+    case WindowOperation::FindChild:
+        return static_cast<LRESULT>(HwndValue(GetDlgItem(hwnd, static_cast<int>(a.a))));
     }
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -1529,6 +1531,15 @@ int GetDlgCtrlID(HWND hwnd) {
 }
 
 HWND GetDlgItem(HWND dialog, int id) {
+    // A dialog of another process is asked for its control; the handle is valid in the whole session.
+    if (!Local(dialog) && Desktop::Current().IsForeign(dialog)) {
+        LRESULT child = 0;
+        if (!Desktop::Current().Operate(dialog, WindowOperation::FindChild, {id}, &child))
+            return nullptr;
+        if (child == 0)
+            SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
+        return HwndFromValue(static_cast<DWORD>(child));
+    }
     std::lock_guard guard(Table().Mutex());
     auto window = Table().FindLocked(dialog);
     if (!window) {

@@ -1,6 +1,8 @@
 // orbui driving the demo dialog of another process: clicks, keys and snapshots, headless and on an X
 // server of its own.
 #include "DemoProcess.h"
+#include "host/base/LastError.h"
+#include "host/window/WindowApi.h"
 #include "testing/RunProgram.h"
 #include "testing/TempRoot.h"
 #include "tools/orbui/RemoteCommands.h"
@@ -54,6 +56,16 @@ TEST(OrbuiRemote, ClicksKeysAndSnapshotsTheDemoDialog) {
         Orbui({"key", h, "shift+tab", "shift+tab", "shift+tab", "shift+tab", "shift+tab", "space"}).exitCode,
         0);
     EXPECT_EQ(demo.ReadLine(10000), "command " + std::to_string(IDC_SOUND) + " 0");
+
+    // The dialog's controls are found from this process too, and read as any window of the session.
+    host::HWND sound = host::GetDlgItem(demo.hwnd(), IDC_SOUND);
+    ASSERT_NE(sound, nullptr);
+    char text[32] = {};
+    EXPECT_EQ(host::GetWindowTextA(sound, text, sizeof text), 11);
+    EXPECT_STREQ(text, "Play &sound");
+    host::SetLastError(0);
+    EXPECT_EQ(host::GetDlgItem(demo.hwnd(), 4242), nullptr);
+    EXPECT_EQ(host::GetLastError(), static_cast<host::DWORD>(host::ERROR_CONTROL_ID_NOT_FOUND));
 
     std::string picture = root.path() + "/demo.png";
     ASSERT_EQ(Orbui({"snapshot", h, picture}).exitCode, 0);
