@@ -90,7 +90,7 @@ void PaintCaption(HWND hwnd, HDC dc, const Frame& f) {
 
     int textLeft = bar.left + 3;
     if (f.style & WS_SYSMENU) {
-        auto icon = reinterpret_cast<HICON>(SendMessageA(hwnd, WM_GETICON, 0 /* ICON_SMALL */, 0));
+        auto icon = reinterpret_cast<HICON>(SendMessageA(hwnd, WM_GETICON, ICON_SMALL, 0));
         if (icon != nullptr) {
             DrawIconEx(dc, bar.left + 1, bar.top + (bar.bottom - bar.top - 16) / 2, icon, 16, 16, 0, nullptr,
                        DI_NORMAL);

@@ -40,9 +40,6 @@ constexpr const char* kProtocolErrorKey = "software\\NORVA\\ORB3\\ORBData";
 constexpr const char* kProtocolErrorCaption = "Protocol Error Information";
 constexpr const char* kTraceLevelKey = "Software\\Norva\\ORB3";
 constexpr int kStatusWindowKind = 1;
-// WM_SETICON's wParam.
-constexpr host::WPARAM kSmallIcon = 0;
-constexpr host::WPARAM kBigIcon = 1;
 
 std::string LoadText(unsigned id) {
     char text[1024] = {};
@@ -155,8 +152,8 @@ int COrbDialog::OnInitDialog() {
 
     const host::HMODULE module = GetResourceModule();
     if (host::HICON icon = host::LoadIconA(module, host::MAKEINTRESOURCEA(IDI_STATUS_WINDOW))) {
-        host::SendMessageA(m_hWnd, host::WM_SETICON, kSmallIcon, reinterpret_cast<host::LPARAM>(icon));
-        host::SendMessageA(m_hWnd, host::WM_SETICON, kBigIcon, reinterpret_cast<host::LPARAM>(icon));
+        host::SendMessageA(m_hWnd, host::WM_SETICON, host::ICON_SMALL, reinterpret_cast<host::LPARAM>(icon));
+        host::SendMessageA(m_hWnd, host::WM_SETICON, host::ICON_BIG, reinterpret_cast<host::LPARAM>(icon));
     }
     m_hAccelerators = host::LoadAcceleratorsA(module, host::MAKEINTRESOURCEA(IDR_STATUS_ACCELERATORS));
 
@@ -267,7 +264,7 @@ int COrbDialog::DialogProc(host::HWND, host::UINT msg, host::WPARAM wParam, host
     case host::WM_TIMER:
         OnQuitTimer();
         return 0;
-    case WM_QUERYNEWPALETTE:
+    case host::WM_QUERYNEWPALETTE:
         host::InvalidateRect(m_hWnd, nullptr, host::TRUE);
         return 1;
     case WM_TWAPI_READ:

@@ -6,5 +6,3 @@
 
 // From the command channel when data has arrived; wParam is the channel handle.
 inline constexpr host::UINT WM_TWAPI_READ = 0x0400 + 1;
-// WM_QUERYNEWPALETTE, which the window answers by repainting itself.
-inline constexpr host::UINT WM_QUERYNEWPALETTE = 0x030F;
