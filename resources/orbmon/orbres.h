@@ -63,6 +63,13 @@
 #define IDC_ABOUT_COMMUNICATION 292
 #define IDC_ABOUT_DRIVER_RENDERING 293
 
+// The communication options dialog and its check boxes, and the wait dialog of the sharing and service
+// hand-over.
+#define IDD_COMM_OPTIONS 106
+#define IDC_USE_MAIL_SLOT 390
+#define IDC_OVER_ROUTER 391
+#define IDD_RELAY_WAIT 131
+
 // Pictures of the trouble-shooting pages (bitmaps 9200 to 9212, from pictures/help/make_pictures.py);
 // a page shows its pictures in turn.
 #define IDB_HELP_FIRST 9200
