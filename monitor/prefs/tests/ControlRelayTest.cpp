@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -116,6 +117,11 @@ TEST_F(ControlRelayTest, OnlyALibraryTheDriverNamesWithAllFourExportsIsUsed) {
 }
 
 TEST_F(ControlRelayTest, SwitchingOnInstallsAndStartsOnTheControlThreadAndPostsTheResult) {
+    // Named as an installation names it: by its Windows path beside the driver's files.
+    std::filesystem::create_directories(root.path() + "/drive_c/Program Files/NORVA/ORB3");
+    std::filesystem::copy_file(ORB_RELAY_LIBRARY,
+                               root.path() + "/drive_c/Program Files/NORVA/ORB3/ORBRELAY.DLL");
+    UseLibrary("C:\\Program Files\\NORVA\\ORB3\\ORBRELAY.DLL");
     CControlRelay relay;
     ASSERT_EQ(relay.Initialize(kDriver), 1);
     EXPECT_STREQ(relay.m_szDriverName, kDriver);
