@@ -23,6 +23,7 @@
 #include "host/gdi/ResourceImages.h"
 #include "host/gdi/WindowPaint.h"
 #include "host/registry/Registry.h"
+#include "host/shell/ShellExecute.h"
 #include "host/window/MessageApi.h"
 #include "host/window/MessageBox.h"
 #include "host/window/Messages.h"
@@ -410,8 +411,7 @@ void COrbDialog::OnTroubleShooting() {
     }
     const StatusDetailEntry& entry = entries[taken];
     if (!entry.helpFile.empty()) {
-        // Opening a file with the program the desktop associates with it is not offered by host.
-        TraceLine(trace, "help file not opened : %s\n", entry.helpFile.c_str());
+        host::ShellExecuteA(m_hWnd, "open", entry.helpFile.c_str(), nullptr, nullptr, host::SW_SHOWNORMAL);
         return;
     }
     if (entry.resource == nullptr)

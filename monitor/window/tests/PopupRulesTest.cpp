@@ -2,12 +2,18 @@
 // status thread hands them over, against the notification settings of a real target entry.
 #include "WindowFixture.h"
 
+#include "host/base/Paths.h"
+#include "host/base/Profile.h"
 #include "host/registry/Registry.h"
 #include "monitor/startup/CRegistryKey.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include <string>
 #include <vector>
@@ -176,6 +182,28 @@ TEST_F(PopupSnapshots, AnEndWaitsForTheDetailDialogToClose) {
     EXPECT_EQ(bands.status->statuses.back(), 1000u) << "the status came while the pages were open";
     EXPECT_TRUE(Pump());
     EXPECT_EQ(quitCode, 2);
+}
+
+// A trouble-shooting entry that names an installed help page opens it with the desktop's program.
+TEST_F(PopupSnapshots, ATroubleShootingHelpPageOpensWithTheShell) {
+    CRegistryKey(host::HKEY_CLASSES_ROOT, ".HTM", 1).WriteString("", "htmlfile");
+    CRegistryKey(host::HKEY_LOCAL_MACHINE, profile.m_szDriverKey, 1).WriteString("InstallPath", "C:\\Drv");
+    std::ofstream(host::ResolvePath("C:\\Drv\\JAM.HTM")) << "<html></html>";
+    // The jam (4008) has detail entry 2.
+    host::WritePrivateProfileStringA("English", "TSF002", "JAM.HTM", profile.m_szProfilePath);
+    thread.m_StatusInfo.SetProfileFile(profile.m_szProfilePath);
+    const std::string opened = root.path() + "/opened.txt";
+    environment.Set("ORB_SHELL_OPENER", RECORDING_OPENER);
+    environment.Set("ORB_OPENED_FILE", opened.c_str());
+    Open(COrbDialog::kStartHidden);
+    Feed({.status = 4008});
+    host::SendMessageA(window, host::WM_COMMAND, IDC_TROUBLE_SHOOT_BTN, 0);
+    for (int i = 0; i < 500 && !std::filesystem::exists(opened); ++i)
+        usleep(20000);
+    std::ifstream in(opened);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, host::ResolvePath("C:\\Drv\\JAM.HTM"));
 }
 
 } // namespace
