@@ -3,11 +3,15 @@
 #include "monitor/bidi/CTraceScope.h"
 #include "monitor/engine/CMonitor.h"
 #include "monitor/engine/CStatusThread.h"
+#include "monitor/prefs/RunPreferences.h"
+#include "monitor/startup/CPrinterProfile.h"
 #include "monitor/window/COrbDialog.h"
 
-// The preferences dialog is not part of this build yet: its mode ends once the profile and the
-// resource library are set up.
-void RunPreferencesMode(CPrinterProfile& /*profile*/) {}
+// The mode's result is not the process's: every start-up mode ends with exit code 0.
+void RunPreferencesMode(CPrinterProfile& profile) {
+    RunPreferences(profile.m_szPrinterName, profile.m_szModelName, profile.m_szPortName,
+                   profile.m_szResourcePath);
+}
 
 void RunMonitor(CPrinterProfile& profile, bool monitorMode) {
     // Declared so that they go in the order window, controller, thread, after the trace scope.

@@ -20,6 +20,36 @@
 #define IDS_NOTIFY_STATE_DAILY 1134
 #define IDS_PREFERENCES_CAPTION 1360
 
+// The monitoring preferences dialog: its template, controls, and pictures (pictures/prefs/).
+#define IDD_PREFERENCES 100
+#define IDC_NOTIFY_LIST 200
+#define IDC_SOUND_PICTURE 201
+#define IDC_SOUND_NOTIFY 202
+#define IDC_NOTIFY_DEFAULTS 203
+#define IDC_TRAY_PICTURE 204
+#define IDC_TRAY_ICON_LIST 205
+#define IDC_TRAY_ICON_ENABLE 206
+#define IDC_TRAY_PREVIEW 207
+#define IDC_SHARE_MONITOR 208
+#define IDC_NOTIFY_GROUP 220
+#define IDC_TRAY_GROUP 221
+#define IDC_TRAY_ICON_LABEL 222
+#define IDC_TRAY_PREVIEW_LABEL 223
+#define IDC_SERVICE_USE 270
+#define IDC_SHARE_GROUP 271
+#define IDC_COMM_OPTIONS 272
+#define IDC_PREFERENCES_HELP 9
+#define IDB_NOTIFY_STATES 400
+#define IDB_TRAY_PREVIEW_NONE 500
+#define IDB_TRAY_PREVIEW_0 501
+#define IDB_TRAY_PREVIEW_1 502
+#define IDB_TRAY_PREVIEW_2 503
+#define IDI_TRAY_GROUP 611
+#define IDI_SOUND_GROUP 612
+#define IDI_TRAY_ICON_0 700
+#define IDI_TRAY_ICON_1 701
+#define IDI_TRAY_ICON_2 702
+
 // Status window: the detail (arrow) button, the about item of the system menu, the text font's
 // face name, the printer control buttons and the protocol error text.
 #define IDS_DETAIL_BUTTON 1130
