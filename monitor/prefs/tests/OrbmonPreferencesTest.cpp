@@ -4,13 +4,11 @@
 #include "monitor/startup/ResidentHelper.h"
 #include "monitor/startup/TargetEntries.h"
 
-#include "host/base/Handle.h"
 #include "host/dialog/RemoteControl.h"
-#include "host/kernel/Process.h"
-#include "host/kernel/Wait.h"
 #include "host/window/MessageApi.h"
 #include "host/window/MessageBox.h"
 #include "host/window/WindowApi.h"
+#include "testing/ChildProcess.h"
 #include "testing/RunProgram.h"
 #include "testing/ScopedEnvironment.h"
 #include "testing/TempRoot.h"
@@ -25,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -38,35 +37,10 @@ protected:
         ASSERT_EQ(install.exitCode, 0) << install.err;
     }
 
-    // orbmon in the preferences mode; ended by its handle when the test did not see it end.
-    struct Orbmon {
-        host::UniqueHandle process;
-        host::DWORD pid = 0;
-        ~Orbmon() {
-            if (process && host::WaitForSingleObject(process.get(), 0) != host::WAIT_OBJECT_0)
-                host::TerminateProcess(process.get(), 1);
-        }
-        long long WaitForEnd() const {
-            if (host::WaitForSingleObject(process.get(), kWaitMs) != host::WAIT_OBJECT_0)
-                return -2;
-            host::DWORD code = 0;
-            host::GetExitCodeProcess(process.get(), &code);
-            return code;
-        }
-    };
-    static std::unique_ptr<Orbmon> Start(const std::string& arguments) {
-        std::string commandLine = std::string("\"") + ORBMON_PROGRAM + "\" " + arguments;
-        host::STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        host::PROCESS_INFORMATION info = {};
-        auto orbmon = std::make_unique<Orbmon>();
-        if (!host::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, 0, 0, nullptr, nullptr,
-                                  &startup, &info))
-            return orbmon;
-        orbmon->process.reset(info.hProcess);
-        host::UniqueHandle thread(info.hThread);
-        orbmon->pid = info.dwProcessId;
-        return orbmon;
+    // orbmon in the preferences mode for "Demo Printer"; killed by its process id when it outlives the test.
+    static std::unique_ptr<orbtest::ChildProcess> Start() {
+        return std::make_unique<orbtest::ChildProcess>(ORBMON_PROGRAM,
+                                                       std::vector<std::string>{"/E", "/P", "Demo Printer"});
     }
     // The shown preferences dialog of process pid, null when it never comes.
     static host::HWND FindDialog(host::DWORD pid) {
@@ -127,13 +101,13 @@ protected:
 };
 
 TEST_F(OrbmonPreferences, OkKeepsTheChoicesRegistersTheHelperAndStartsIt) {
-    auto orbmon = Start("/E /P \"Demo Printer\"");
-    ASSERT_TRUE(orbmon->process);
-    const host::HWND dialog = FindDialog(orbmon->pid);
+    auto orbmon = Start();
+    ASSERT_TRUE(orbmon->started());
+    const host::HWND dialog = FindDialog(static_cast<host::DWORD>(orbmon->pid()));
     ASSERT_NE(dialog, nullptr);
     Snapshot(dialog, "orbmon-preferences");
     EXPECT_EQ(host::SendMessageA(dialog, host::WM_HOST_CLICK, host::IDOK, 0), 1);
-    EXPECT_EQ(orbmon->WaitForEnd(), 0);
+    EXPECT_EQ(orbmon->Wait(), 0);
     const std::string value = RunValue();
     EXPECT_NE(value.find("N_ORBIC1.EXE /A \""), std::string::npos) << value;
     EXPECT_EQ(CRegistryKey(host::HKEY_CURRENT_USER, TargetKey().c_str()).ReadDword("TrayIconEnable", 9), 1u);
@@ -144,24 +118,24 @@ TEST_F(OrbmonPreferences, OkKeepsTheChoicesRegistersTheHelperAndStartsIt) {
 
 TEST_F(OrbmonPreferences, WithoutATrayIconOkRemovesTheRunEntryAndTheHelperIsToldSo) {
     CRegistryKey(host::HKEY_CURRENT_USER, kRunKey, 1).WriteString("Demo Printer", "old entry");
-    auto orbmon = Start("/E /P \"Demo Printer\"");
-    const host::HWND dialog = FindDialog(orbmon->pid);
+    auto orbmon = Start();
+    const host::HWND dialog = FindDialog(static_cast<host::DWORD>(orbmon->pid()));
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(host::SendMessageA(dialog, host::WM_HOST_CLICK, 206, 0), 1);
     EXPECT_EQ(host::SendMessageA(dialog, host::WM_HOST_CLICK, host::IDOK, 0), 1);
-    EXPECT_EQ(orbmon->WaitForEnd(), 0);
+    EXPECT_EQ(orbmon->Wait(), 0);
     EXPECT_EQ(RunValue(), "<none>");
     EXPECT_EQ(CRegistryKey(host::HKEY_CURRENT_USER, TargetKey().c_str()).ReadDword("TrayIconEnable", 9), 0u);
     EXPECT_NE(HelperLog(true).find("file: /R"), std::string::npos);
 }
 
 TEST_F(OrbmonPreferences, CancelEndsWithoutTouchingTheRunKeyOrTheHelper) {
-    auto orbmon = Start("/E /P \"Demo Printer\"");
-    const host::HWND dialog = FindDialog(orbmon->pid);
+    auto orbmon = Start();
+    const host::HWND dialog = FindDialog(static_cast<host::DWORD>(orbmon->pid()));
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(host::SendMessageA(dialog, host::WM_HOST_CLICK, 206, 0), 1);
     EXPECT_EQ(host::SendMessageA(dialog, host::WM_HOST_CLICK, host::IDCANCEL, 0), 1);
-    EXPECT_EQ(orbmon->WaitForEnd(), 0);
+    EXPECT_EQ(orbmon->Wait(), 0);
     EXPECT_EQ(RunValue(), "<none>");
     EXPECT_EQ(CRegistryKey(host::HKEY_CURRENT_USER, TargetKey().c_str()).ReadDword("TrayIconEnable", 9), 1u)
         << "the profile's default, taken when the dialog opened";
