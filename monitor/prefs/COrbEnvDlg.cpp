@@ -2,7 +2,9 @@
 
 #include "monitor/bidi/CTraceScope.h"
 #include "monitor/prefs/MigrateNotifySettings.h"
+#include "monitor/prefs/SetupHandOver.h"
 #include "monitor/prefs/ShowResMessage.h"
+#include "monitor/startup/CCommOptionsDlg.h"
 #include "monitor/startup/CRegistryKey.h"
 #include "monitor/startup/InstanceTable.h"
 #include "monitor/startup/ResourceLibrary.h"
@@ -172,11 +174,26 @@ host::INT_PTR COrbEnvDlg::OnMessage(host::UINT msg, host::WPARAM wParam, host::L
         case kTrayIconEnable:
             OnTrayIconEnable();
             return 1;
+        case kServiceUse:
+            OnServiceCheck();
+            return 1;
+        case kCommOptions:
+            CCommOptionsDlg(m_hWnd).Run();
+            return 1;
         default:
-            // The help button, the service check box and the communication options go with the
-            // help file and the sharing hand-over.
+            // Help (button 9, WM_HELP, WM_CONTEXTMENU) waits for a help service of the platform.
             return 0;
         }
+    case host::WM_TIMER:
+        if (wParam == kSetupWaitTimerId)
+            EndAfterSetup();
+        return 1;
+    case WM_TWAPI_SETUP_END:
+        EndAfterSetup();
+        return 1;
+    case WM_AGENT_CONTROL_RET:
+        OnAgentControlRet(wParam, lParam);
+        return 1;
     default:
         return 0;
     }
@@ -279,6 +296,10 @@ int COrbEnvDlg::OnInitDialog() {
     if (m_szTwApiPath[0] == '\0')
         CopyText(m_szTwApiPath, "TWAPI.DLL");
 
+    m_relay.Initialize(m_szDriverName);
+    m_uTimerId = 0;
+    TraceLine(trace, "m_AgentControlDll.Initialize end\n");
+
     m_bSoundOptionHidden =
         host::GetPrivateProfileIntA(section.c_str(), "SOUND", 0, m_szProfileFile) == 0 ? 1 : 0;
     GetFromReg();
@@ -307,10 +328,8 @@ int COrbEnvDlg::OnInitDialog() {
     } else {
         host::SendDlgItemMessageA(m_hWnd, kSoundPicture, host::STM_SETICON, smallIcon(kSoundGroupIcon), 0);
     }
-    // The sharing agent and the communication service are not offered yet: their check boxes stay
-    // clear, and the service's is hidden as on a machine without the service.
-    host::ShowWindow(host::GetDlgItem(m_hWnd, kServiceUse), host::SW_HIDE);
-    (void)kCommOptions;
+    InitShareServices();
+    CheckTWAPI();
     UpdateData(0);
     return 0;
 }
@@ -329,7 +348,7 @@ int COrbEnvDlg::GetFromReg() {
     m_bTrayIconEnabled = ZeroOrOne(ReadSetting(target, "TrayIconEnable", m_szModelName, m_szProfileFile));
     m_nTrayIconSelected =
         static_cast<int>(ReadSetting(target, "TrayIconSelected", m_szModelName, m_szProfileFile));
-    m_bShareAtStart = m_bShareMonitoring = 0;
+    m_bShareAtStart = m_bShareMonitoring = ChkRelay(4) >= 1 ? 1 : 0;
     UpdateData(0);
     return 1;
 }
@@ -379,9 +398,7 @@ void COrbEnvDlg::OnOK() {
     CTraceScope trace("COrbEnvDlg::OnOK", 0);
     UpdateData(1);
     SaveToReg();
-    // Nothing goes to the sharing agent or the communication service from here yet.
-    TraceLine(trace, "EndDialog : %x\n", static_cast<unsigned>(reinterpret_cast<host::UINT_PTR>(m_hWnd)));
-    host::EndDialog(m_hWnd, 1);
+    HandOverAndEnd();
 }
 
 int COrbEnvDlg::SaveToReg() {

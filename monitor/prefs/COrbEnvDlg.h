@@ -2,6 +2,7 @@
 // the resident helper's tray icon, and the sharing options; kept under the printer's target entry.
 #pragma once
 
+#include "monitor/prefs/CControlRelay.h"
 #include "monitor/prefs/CNotifyList.h"
 #include "monitor/prefs/CTrayIconList.h"
 #include "monitor/prefs/NotifyItem.h"
@@ -40,6 +41,21 @@ public:
     void OnCancel();
     void UpdateData(int save);
 
+    // Sharing agent and communication service (COrbEnvDlgShare.cpp).
+    int ChkRelay(int kind);
+    int ChkRelay4();
+    void InitShareServices();
+    int CheckTWAPI();
+    int CallTWAPIsdk(int agentRequest, int serviceRequest);
+    static int UsesTWAPI2(const char* driver, const char* model);
+    void OnAgentControlRet(host::WPARAM wParam, host::LPARAM lParam);
+    // After the settings are saved: hands a change over and waits, or ends the dialog with 1.
+    void HandOverAndEnd();
+    // The service check box clicked: a warning when the service is switched off.
+    void OnServiceCheck();
+    // The setup program answered or the wait is over.
+    void EndAfterSetup();
+
     std::vector<NotifyItem> m_records;
     std::string m_helpFile;
     int m_bAdminLocked = 0;
@@ -48,6 +64,9 @@ public:
     host::HMODULE m_hResource = nullptr;
     int m_nTrayIconSelected = 0;
     int m_bShareAtStart = 0;
+    host::UINT_PTR m_uTimerId = 0;
+    CControlRelay m_relay;
+    host::HWND m_hWaitDialog = nullptr;
     host::HWND m_hWnd = nullptr;
     host::HWND m_hOwner = nullptr;
     int m_bSoundOptionHidden = 1;

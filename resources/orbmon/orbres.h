@@ -39,6 +39,8 @@
 #define IDC_SHARE_GROUP 271
 #define IDC_COMM_OPTIONS 272
 #define IDC_PREFERENCES_HELP 9
+// The warning when the bidirectional communication service is switched off.
+#define IDS_SERVICE_OFF_WARNING 1132
 #define IDB_NOTIFY_STATES 400
 #define IDB_TRAY_PREVIEW_NONE 500
 #define IDB_TRAY_PREVIEW_0 501
