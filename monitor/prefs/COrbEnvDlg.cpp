@@ -42,7 +42,6 @@ constexpr host::UINT kProfileMissing = 1223;
 constexpr host::WORD kPreviewIds[COrbEnvDlg::kPreviewCount] = {501, 502, 503, 500};
 constexpr int kNoTrayIconPreview = 3;
 constexpr host::WORD kTrayGroupIcon = 611, kSoundGroupIcon = 612;
-constexpr host::DWORD kDialogHelpContext = 0x3000;
 constexpr int kPreferencesKind = 0;
 
 template <std::size_t N>
@@ -282,7 +281,6 @@ int COrbEnvDlg::OnInitDialog() {
     m_helpFile = install + helpName;
     host::SetWindowLongPtrA(m_hWnd, host::GWL_EXSTYLE,
                             host::GetWindowLongPtrA(m_hWnd, host::GWL_EXSTYLE) | host::WS_EX_CONTEXTHELP);
-    (void)kDialogHelpContext; // the dialog's help context, for the help file's topics
 
     char caption[kTextSize] = {};
     host::LoadStringA(m_hResource, kCaption, caption, sizeof caption);

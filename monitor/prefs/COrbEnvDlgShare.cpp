@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kShareMonitor = 208, kServiceUse = 270, kCommOptions = 272;
+constexpr int kServiceUse = 270;
 constexpr host::UINT kServiceOffWarning = 1132;
 constexpr int kAgentNameSize = 16;
 constexpr int kTwApiBufferTooSmall = -4;
@@ -81,8 +81,6 @@ int COrbEnvDlg::ChkRelay4() {
 // user counts as one and nothing is locked here.
 void COrbEnvDlg::InitShareServices() {
     CTraceScope trace("COrbEnvDlg::InitShareServices", 0);
-    (void)kShareMonitor;
-    (void)kCommOptions;
 }
 
 int COrbEnvDlg::UsesTWAPI2(const char* driver, const char* model) {
