@@ -119,13 +119,14 @@ void RestartResidentHelpers() {
         const std::size_t helperLength = std::strlen(helper);
         if (strncasecmp(data, helper, helperLength) != 0 || !EndsWithNoCase(helper, kHelperFile))
             continue;
-        // The entry's own command line runs the helper, as the Run key would at logon.
+        // The entry's own command line runs the helper, as the Run key would at logon. The program is the
+        // helper the entry was matched against: its path may hold blanks without quotes.
         host::STARTUPINFOA startup = {};
         startup.cb = sizeof startup;
         startup.dwFlags = host::STARTF_USESHOWWINDOW;
         startup.wShowWindow = host::SW_SHOWNORMAL;
         host::PROCESS_INFORMATION process = {};
-        if (host::CreateProcessA(nullptr, data, nullptr, nullptr, 0, 0, nullptr, nullptr, &startup,
+        if (host::CreateProcessA(helper, data, nullptr, nullptr, 0, 0, nullptr, nullptr, &startup,
                                  &process)) {
             host::CloseHandle(process.hThread);
             host::CloseHandle(process.hProcess);

@@ -69,6 +69,22 @@ TEST_F(ResidentHelperTest, RunEntriesOfTheHelperAreStartedAgain) {
     EXPECT_EQ(log, "start: C:\\Orb\\N_ORBIC1.EXE /A \"x.tmp\" /R\n");
 }
 
+// Under "Program Files" the Run value's program path holds blanks without quotes, as the entry is
+// written; the helper still starts with the value as its command line.
+TEST_F(ResidentHelperTest, ARunEntryWhosePathHasBlanksStartsTheHelper) {
+    std::ifstream in(kHelperBinary, std::ios::binary);
+    WriteFile("C:\\Program Files\\Orb\\N_ORBIC1.EXE",
+              std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    ::chmod(host::ResolvePath("C:\\Program Files\\Orb\\N_ORBIC1.EXE").c_str(), 0755);
+    SetString(host::HKEY_LOCAL_MACHINE, "software\\NORVA\\ORB3\\Driver\\NORVA Demo", "InstallPath",
+              "C:\\Program Files\\Orb\\");
+    AddPrinter("Demo Printer", "SIM1:");
+    SetString(host::HKEY_CURRENT_USER, kRunKey, "Demo Printer",
+              "C:\\Program Files\\Orb\\N_ORBIC1.EXE /A \"x.tmp\" /R");
+    RestartResidentHelpers();
+    EXPECT_EQ(HelperLog(1), "start: C:\\Program Files\\Orb\\N_ORBIC1.EXE /A \"x.tmp\" /R\n");
+}
+
 TEST_F(ResidentHelperTest, CleanupRemovesOnlyTheModelsCommandFilesAndRunValues) {
     const std::string run = kRunKey;
     CCommandLine a;
