@@ -480,6 +480,7 @@ void X11Presenter::EventLoop() {
             break;
         case SelectionRequest:
         case SelectionClear:
+        case SelectionNotify:
             selection_->Handle(event);
             break;
         case ClientMessage:

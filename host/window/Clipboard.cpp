@@ -132,6 +132,20 @@ HGLOBAL Convert(OpenState& state, UINT format) {
     return block;
 }
 
+// What a program of the display copied since, when it is not one of this session: it is the clipboard's
+// content for this opening, as CF_UNICODETEXT with no owner window, as when another program empties the
+// clipboard and puts its text. It is not published: it stays the display's until an opener changes it.
+void TakeTextOfDisplay(OpenState& state, const std::string& utf8) {
+    std::vector<BYTE> bytes(utf8.begin(), utf8.end());
+    FreeBlocks(state.data);
+    FreeBlocks(state.converted);
+    state.owner = 0;
+    // CF_TEXT is made from it in this process's code page, with '?' for what the code page lacks.
+    state.textCodePage = GetACP();
+    state.data.push_back(HeldDatum{
+        CF_UNICODETEXT, ConvertClipboardText(CF_TEXT, bytes, CF_UNICODETEXT, CP_UTF8), nullptr, false});
+}
+
 } // namespace
 
 BOOL OpenClipboard(HWND window) {
@@ -139,28 +153,38 @@ BOOL OpenClipboard(HWND window) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    std::lock_guard guard(clipboardMutex);
-    auto& state = Open();
-    if (state) {
-        if (state->thread == GetCurrentThreadId() && state->window == window)
-            return TRUE;
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
+    {
+        std::lock_guard guard(clipboardMutex);
+        auto& state = Open();
+        if (state) {
+            if (state->thread == GetCurrentThreadId() && state->window == window)
+                return TRUE;
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+        auto lock = std::make_unique<ClipboardLock>();
+        if (!lock->held()) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+        ClipboardContent content = ReadClipboardContent(lock->directory());
+        state = std::make_unique<OpenState>();
+        state->lock = std::move(lock);
+        state->thread = GetCurrentThreadId();
+        state->window = window;
+        state->owner = content.owner;
+        state->textCodePage = content.textCodePage;
+        for (auto& datum : content.data)
+            state->data.push_back(HeldDatum{datum.format, std::move(datum.bytes), nullptr, false});
     }
-    auto lock = std::make_unique<ClipboardLock>();
-    if (!lock->held()) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
+    // Asked without the mutex, since the display's program may take a while to answer; meanwhile the
+    // clipboard is this thread's (other threads are refused), so nobody else touches the state.
+    std::string utf8;
+    if (ReadClipboardSource(&utf8)) {
+        std::lock_guard guard(clipboardMutex);
+        if (OpenState* state = Open().get(); state != nullptr && state->thread == GetCurrentThreadId())
+            TakeTextOfDisplay(*state, utf8);
     }
-    ClipboardContent content = ReadClipboardContent(lock->directory());
-    state = std::make_unique<OpenState>();
-    state->lock = std::move(lock);
-    state->thread = GetCurrentThreadId();
-    state->window = window;
-    state->owner = content.owner;
-    state->textCodePage = content.textCodePage;
-    for (auto& datum : content.data)
-        state->data.push_back(HeldDatum{datum.format, std::move(datum.bytes), nullptr, false});
     return TRUE;
 }
 

@@ -6,6 +6,8 @@
 
 #include <mutex>
 
+#include <unistd.h>
+
 namespace host {
 namespace {
 
@@ -13,6 +15,13 @@ std::mutex watcherMutex;
 ClipboardWatcher& Watcher() {
     static auto* watcher = new ClipboardWatcher;
     return *watcher;
+}
+
+// Apart from the watcher's: a source may wait for the display while a change is told.
+std::mutex sourceMutex;
+ClipboardSource& Source() {
+    static auto* source = new ClipboardSource;
+    return *source;
 }
 
 } // namespace
@@ -26,6 +35,20 @@ void NotifyClipboardWatcher(bool holdsText) {
     std::lock_guard guard(watcherMutex);
     if (Watcher())
         Watcher()(holdsText);
+}
+
+void SetClipboardSource(ClipboardSource source) {
+    std::lock_guard guard(sourceMutex);
+    Source() = std::move(source);
+}
+
+bool ReadClipboardSource(std::string* utf8) {
+    std::lock_guard guard(sourceMutex);
+    return Source() && Source()(utf8);
+}
+
+std::string ClipboardSessionName() {
+    return ClipboardDirectory() + ":" + std::to_string(geteuid());
 }
 
 bool ClipboardTextAsUtf8(std::string* text) {

@@ -1,6 +1,9 @@
 // The clipboard on the display: after a program of the session copies text, an X client converts the
-// CLIPBOARD selection and gets it in the encodings it asks for.
+// CLIPBOARD selection and gets it in the encodings it asks for; after an X client copies text, a
+// program of the session reads it in its code page.
+#include "host/window/Clipboard.h"
 #include "XvfbServer.h"
+#include "host/base/GlobalMemory.h"
 #include "host/dialog/RichEdit.h"
 #include "host/window/MessageApi.h"
 #include "host/window/Messages.h"
@@ -15,9 +18,14 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <poll.h>
 
 namespace {
 
@@ -181,6 +189,159 @@ TEST(DisplayClipboard, AnXClientPastesWhatAProgramCopiedInItsCodePage) {
         ASSERT_TRUE(again && !again->refused);
         EXPECT_EQ(again->bytes, "Ready");
     }
+}
+
+// An X client that owns CLIPBOARD with text: it answers UTF8_STRING with utf8 and STRING with latin1
+// where they are given (refusing the rest), or never answers at all when `answers` is false.
+class XOwner {
+public:
+    XOwner(const std::string& display, std::optional<std::string> utf8, std::optional<std::string> latin1,
+           bool answers)
+        : x_(XOpenDisplay(display.c_str())), utf8Text_(std::move(utf8)), latin1Text_(std::move(latin1)) {
+        if (x_ == nullptr)
+            return;
+        window_ = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 0, 0, 1, 1, 0, 0, 0);
+        utf8_ = XInternAtom(x_, "UTF8_STRING", False);
+        XSetSelectionOwner(x_, XInternAtom(x_, "CLIPBOARD", False), window_, CurrentTime);
+        XSync(x_, False);
+        if (answers)
+            thread_ = std::thread([this] { Serve(); });
+    }
+    ~XOwner() {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        if (x_ != nullptr)
+            XCloseDisplay(x_);
+    }
+    XOwner(const XOwner&) = delete;
+    XOwner& operator=(const XOwner&) = delete;
+
+    bool open() const { return x_ != nullptr; }
+
+private:
+    void Serve() {
+        while (!stop_) {
+            if (XPending(x_) == 0) {
+                pollfd fd{ConnectionNumber(x_), POLLIN, 0};
+                poll(&fd, 1, 50);
+                continue;
+            }
+            XEvent event;
+            XNextEvent(x_, &event);
+            if (event.type == SelectionRequest)
+                Answer(event.xselectionrequest);
+        }
+    }
+    void Answer(const XSelectionRequestEvent& request) {
+        const std::optional<std::string>* text = request.target == utf8_       ? &utf8Text_
+                                                 : request.target == XA_STRING ? &latin1Text_
+                                                                               : nullptr;
+        XEvent reply{};
+        reply.xselection.type = SelectionNotify;
+        reply.xselection.requestor = request.requestor;
+        reply.xselection.selection = request.selection;
+        reply.xselection.target = request.target;
+        reply.xselection.time = request.time;
+        reply.xselection.property = None;
+        if (text != nullptr && text->has_value()) {
+            XChangeProperty(x_, request.requestor, request.property, request.target, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>((*text)->data()),
+                            static_cast<int>((*text)->size()));
+            reply.xselection.property = request.property;
+        }
+        XSendEvent(x_, request.requestor, False, NoEventMask, &reply);
+        XFlush(x_);
+    }
+
+    Display* x_;
+    std::optional<std::string> utf8Text_, latin1Text_;
+    ::Window window_ = 0;
+    ::Atom utf8_ = None;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+std::string Hex(const std::string& bytes) {
+    std::string out;
+    char digits[3];
+    for (unsigned char c : bytes) {
+        std::snprintf(digits, sizeof digits, "%02X", c);
+        out += digits;
+    }
+    return out;
+}
+
+// Puts CF_TEXT on the session's clipboard from this process (which has no display of its own).
+void PutSessionText(const std::string& text) {
+    ASSERT_TRUE(host::OpenClipboard(nullptr));
+    host::EmptyClipboard();
+    host::HGLOBAL block = host::GlobalAlloc(host::GMEM_MOVEABLE, text.size() + 1);
+    std::memcpy(host::GlobalLock(block), text.c_str(), text.size() + 1);
+    host::GlobalUnlock(block);
+    EXPECT_NE(host::SetClipboardData(host::CF_TEXT, block), nullptr);
+    ASSERT_TRUE(host::CloseClipboard());
+}
+
+TEST(DisplayClipboard, AProgramReadsWhatAnXClientCopiedInItsCodePage) {
+    displaytest::XvfbServer server;
+    if (!server.running())
+        GTEST_SKIP() << "no Xvfb could be started";
+    orbtest::ScopedEnvironment environment;
+    environment.Set("DISPLAY", server.display().c_str());
+    environment.Set("ORB_DISPLAY", nullptr);
+    struct Case {
+        const char* name;
+        const char* codePage;
+        std::optional<std::string> utf8, latin1; // what the owner answers, where it does
+        bool answers;
+        std::string expected; // the reader's CF_TEXT
+    } cases[] = {
+        // "トナー残量 OK": Shift-JIS in 932.
+        {"Japanese in 932", "932", "\xE3\x83\x88\xE3\x83\x8A\xE3\x83\xBC\xE6\xAE\x8B\xE9\x87\x8F OK",
+         std::nullopt, true, "\x83\x67\x83\x69\x81\x5B\x8E\x63\x97\xCA OK"},
+        // "Café トナー": what 1252 lacks becomes '?'.
+        {"Latin in 1252", "1252", "Caf\xC3\xA9 \xE3\x83\x88\xE3\x83\x8A\xE3\x83\xBC", std::nullopt, true,
+         "Caf\xE9 ???"},
+        {"STRING only", "1252", std::nullopt, "Caf\xE9", true, "Caf\xE9"},
+        {"refuses both", "1252", std::nullopt, std::nullopt, true, "Session text"},
+        {"never answers", "1252", "Ignored", std::nullopt, false, "Session text"},
+    };
+    for (const auto& c : cases) {
+        orbtest::TempRoot root;
+        environment.Set("ORB_CODEPAGE", c.codePage);
+        PutSessionText("Session text");
+        XOwner owner(server.display(), c.utf8, c.latin1, c.answers);
+        ASSERT_TRUE(owner.open());
+        orbtest::ChildProcess reader(CLIPBOARD_PROGRAM, {"paste"});
+        EXPECT_EQ(reader.ReadLine(), Hex(c.expected)) << c.name;
+        EXPECT_EQ(reader.Wait(), 0) << c.name;
+    }
+}
+
+TEST(DisplayClipboard, WhatTheSessionCopiedLastIsReadFromTheSession) {
+    displaytest::XvfbServer server;
+    if (!server.running())
+        GTEST_SKIP() << "no Xvfb could be started";
+    orbtest::ScopedEnvironment environment;
+    environment.Set("DISPLAY", server.display().c_str());
+    environment.Set("ORB_DISPLAY", nullptr);
+    orbtest::TempRoot root;
+    // An X client copied first; then a program of the session copied in 932, and its presenter claimed
+    // CLIPBOARD.
+    XOwner owner(server.display(), std::string("From X"), std::nullopt, true);
+    ASSERT_TRUE(owner.open());
+    environment.Set("ORB_CODEPAGE", "932");
+    CopyingProgram program;
+    ASSERT_NE(program.edit(), nullptr);
+    const std::string toner = "\x83\x67\x83\x69\x81\x5B"; // "トナー"
+    program.Copy(toner);
+    // The reader in 1252 converts nothing from the display, since the owner is marked as the session's:
+    // it gets the session's CF_TEXT as it was put (through UTF-8 it would be "???").
+    environment.Set("ORB_CODEPAGE", "1252");
+    orbtest::ChildProcess reader(CLIPBOARD_PROGRAM, {"paste"});
+    EXPECT_EQ(reader.ReadLine(), Hex(toner));
+    EXPECT_EQ(reader.Wait(), 0);
 }
 
 } // namespace
