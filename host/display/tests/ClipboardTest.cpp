@@ -119,14 +119,22 @@ private:
     host::HWND edit_ = nullptr;
 };
 
-TEST(DisplayClipboard, AnXClientPastesWhatAProgramCopiedInItsCodePage) {
-    displaytest::XvfbServer server;
-    if (!server.running())
-        GTEST_SKIP() << "no Xvfb could be started";
-    orbtest::ScopedEnvironment environment;
-    environment.Set("DISPLAY", server.display().c_str());
-    environment.Set("ORB_DISPLAY", nullptr);
-    XClient client(server.display());
+// Each test on an X server of its own, which this process and the programs it starts use.
+class DisplayClipboard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!server_.running())
+            GTEST_SKIP() << "no Xvfb could be started";
+        environment_.Set("DISPLAY", server_.display().c_str());
+        environment_.Set("ORB_DISPLAY", nullptr);
+    }
+
+    displaytest::XvfbServer server_;
+    orbtest::ScopedEnvironment environment_;
+};
+
+TEST_F(DisplayClipboard, AnXClientPastesWhatAProgramCopiedInItsCodePage) {
+    XClient client(server_.display());
     ASSERT_TRUE(client.open());
     ::Atom utf8 = client.Atom("UTF8_STRING"), plain = client.Atom("text/plain;charset=utf-8"),
            text = client.Atom("TEXT"), targets = client.Atom("TARGETS");
@@ -154,7 +162,7 @@ TEST(DisplayClipboard, AnXClientPastesWhatAProgramCopiedInItsCodePage) {
         // A session of its own for each program: in one session the next program may take the ended one's
         // slot, and this process's first message over its old link to that slot would be lost.
         orbtest::TempRoot root;
-        environment.Set("ORB_CODEPAGE", codePage);
+        environment_.Set("ORB_CODEPAGE", codePage);
         CopyingProgram program;
         ASSERT_NE(program.edit(), nullptr);
         bool copied = false;
@@ -283,13 +291,7 @@ void PutSessionText(const std::string& text) {
     ASSERT_TRUE(host::CloseClipboard());
 }
 
-TEST(DisplayClipboard, AProgramReadsWhatAnXClientCopiedInItsCodePage) {
-    displaytest::XvfbServer server;
-    if (!server.running())
-        GTEST_SKIP() << "no Xvfb could be started";
-    orbtest::ScopedEnvironment environment;
-    environment.Set("DISPLAY", server.display().c_str());
-    environment.Set("ORB_DISPLAY", nullptr);
+TEST_F(DisplayClipboard, AProgramReadsWhatAnXClientCopiedInItsCodePage) {
     struct Case {
         const char* name;
         const char* codePage;
@@ -309,9 +311,9 @@ TEST(DisplayClipboard, AProgramReadsWhatAnXClientCopiedInItsCodePage) {
     };
     for (const auto& c : cases) {
         orbtest::TempRoot root;
-        environment.Set("ORB_CODEPAGE", c.codePage);
+        environment_.Set("ORB_CODEPAGE", c.codePage);
         PutSessionText("Session text");
-        XOwner owner(server.display(), c.utf8, c.latin1, c.answers);
+        XOwner owner(server_.display(), c.utf8, c.latin1, c.answers);
         ASSERT_TRUE(owner.open());
         orbtest::ChildProcess reader(CLIPBOARD_PROGRAM, {"paste"});
         EXPECT_EQ(reader.ReadLine(), Hex(c.expected)) << c.name;
@@ -319,26 +321,20 @@ TEST(DisplayClipboard, AProgramReadsWhatAnXClientCopiedInItsCodePage) {
     }
 }
 
-TEST(DisplayClipboard, WhatTheSessionCopiedLastIsReadFromTheSession) {
-    displaytest::XvfbServer server;
-    if (!server.running())
-        GTEST_SKIP() << "no Xvfb could be started";
-    orbtest::ScopedEnvironment environment;
-    environment.Set("DISPLAY", server.display().c_str());
-    environment.Set("ORB_DISPLAY", nullptr);
+TEST_F(DisplayClipboard, WhatTheSessionCopiedLastIsReadFromTheSession) {
     orbtest::TempRoot root;
     // An X client copied first; then a program of the session copied in 932, and its presenter claimed
     // CLIPBOARD.
-    XOwner owner(server.display(), std::string("From X"), std::nullopt, true);
+    XOwner owner(server_.display(), std::string("From X"), std::nullopt, true);
     ASSERT_TRUE(owner.open());
-    environment.Set("ORB_CODEPAGE", "932");
+    environment_.Set("ORB_CODEPAGE", "932");
     CopyingProgram program;
     ASSERT_NE(program.edit(), nullptr);
     const std::string toner = "\x83\x67\x83\x69\x81\x5B"; // "トナー"
     program.Copy(toner);
     // The reader in 1252 converts nothing from the display, since the owner is marked as the session's:
     // it gets the session's CF_TEXT as it was put (through UTF-8 it would be "???").
-    environment.Set("ORB_CODEPAGE", "1252");
+    environment_.Set("ORB_CODEPAGE", "1252");
     orbtest::ChildProcess reader(CLIPBOARD_PROGRAM, {"paste"});
     EXPECT_EQ(reader.ReadLine(), Hex(toner));
     EXPECT_EQ(reader.Wait(), 0);
