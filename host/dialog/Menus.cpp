@@ -1,6 +1,7 @@
 #include "host/dialog/Menus.h"
 
 #include "host/base/LastError.h"
+#include "host/dialog/RemoteControl.h"
 #include "host/display/Display.h"
 #include "host/gdi/Drawing.h"
 #include "host/gdi/Gdi.h"
@@ -12,6 +13,7 @@
 #include "host/window/Messages.h"
 #include "host/window/WindowApi.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -68,8 +70,8 @@ MenuItem* ItemOf(MenuObject& menu, UINT item, UINT flags) {
     return nullptr;
 }
 
-// The popup window of a tracked menu: one row per item; a click chooses, Escape or a click elsewhere
-// dismisses.
+// The popup window of a tracked menu: one row per item; a click or a key (TakeKey) chooses, Escape or a
+// click elsewhere dismisses.
 struct Tracking {
     std::shared_ptr<MenuObject> menu;
     int rowHeight = 18;
@@ -85,6 +87,89 @@ int RowAt(int y) {
 
 bool Choosable(const MenuItem& item) {
     return !(item.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED | MF_POPUP));
+}
+
+// The choosable item `step` rows on from `from` (-1: before the first, the item count: after the last),
+// wrapping; `from` itself when no other item can be chosen.
+int StepToChoosable(const MenuObject& menu, int from, int step) {
+    int count = static_cast<int>(menu.items.size());
+    if (from < 0 && step < 0)
+        from = count;
+    for (int k = 1; k <= count; ++k) {
+        int row = ((from + step * k) % count + count) % count;
+        if (Choosable(menu.items[static_cast<std::size_t>(row)]))
+            return row;
+    }
+    return from >= 0 && from < count ? from : -1;
+}
+
+// The key of an item's mnemonic: the letter or digit after a single '&' of its text, upper case; 0 when
+// it has none ("&&" is an ampersand shown).
+UINT MnemonicOf(const std::string& text) {
+    for (std::size_t i = 0; i + 1 < text.size() && text[i] != '\t'; ++i) {
+        if (text[i] != '&')
+            continue;
+        unsigned char next = static_cast<unsigned char>(text[i + 1]);
+        if (next == '&') {
+            ++i;
+            continue;
+        }
+        if (next >= 'a' && next <= 'z')
+            return next - 'a' + 'A';
+        return (next >= 'A' && next <= 'Z') || (next >= '0' && next <= '9') ? next : 0;
+    }
+    return 0;
+}
+
+// A key pressed in a tracked menu: Up/Down move the highlight over the items that can be chosen
+// (wrapping; from none, Down goes to the first and Up to the last), Home/End go to the first/last, Enter
+// chooses the highlighted item (with none highlighted it dismisses), Escape dismisses, and a mnemonic
+// chooses its item, or, when several items share it, highlights the next of them. Other keys do nothing.
+void TakeKey(Tracking& state, UINT vk) {
+    const MenuObject& menu = *state.menu;
+    if (menu.items.empty()) {
+        state.done = vk == VK_ESCAPE || vk == VK_RETURN;
+        return;
+    }
+    int count = static_cast<int>(menu.items.size());
+    switch (vk) {
+    case VK_DOWN:
+        state.hot = StepToChoosable(menu, state.hot, 1);
+        return;
+    case VK_UP:
+        state.hot = StepToChoosable(menu, state.hot, -1);
+        return;
+    case VK_HOME:
+        state.hot = StepToChoosable(menu, -1, 1);
+        return;
+    case VK_END:
+        state.hot = StepToChoosable(menu, count, -1);
+        return;
+    case VK_RETURN:
+        if (state.hot >= 0 && state.hot < count && Choosable(menu.items[static_cast<std::size_t>(state.hot)]))
+            state.chosen = menu.items[static_cast<std::size_t>(state.hot)].id;
+        state.done = true;
+        return;
+    case VK_ESCAPE:
+        state.done = true;
+        return;
+    default:
+        break;
+    }
+    std::vector<int> matching;
+    for (int row = 0; row < count; ++row) {
+        const auto& item = menu.items[static_cast<std::size_t>(row)];
+        if (Choosable(item) && MnemonicOf(item.text) == vk)
+            matching.push_back(row);
+    }
+    if (matching.size() == 1) {
+        state.hot = matching[0];
+        state.chosen = menu.items[static_cast<std::size_t>(matching[0])].id;
+        state.done = true;
+    } else if (!matching.empty()) {
+        auto next = std::find_if(matching.begin(), matching.end(), [&](int row) { return row > state.hot; });
+        state.hot = next == matching.end() ? matching.front() : *next;
+    }
 }
 
 LRESULT PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -154,8 +239,8 @@ LRESULT PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_KEYDOWN:
-        if (wParam == VK_ESCAPE)
-            tracking->done = true;
+        TakeKey(*tracking, static_cast<UINT>(wParam));
+        InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
     case WM_ACTIVATE:
         if (LOWORD(wParam) == WA_INACTIVE)
@@ -307,13 +392,23 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
     return menu;
 }
 
+namespace {
+bool IsSystemMenu(HMENU handle) {
+    std::lock_guard guard(menusMutex);
+    return std::any_of(SystemMenus().begin(), SystemMenus().end(),
+                       [&](const auto& entry) { return entry.second == handle; });
+}
+} // namespace
+
 BOOL TrackPopupMenu(HMENU handle, UINT flags, int x, int y, int, HWND owner, LPCRECT) {
     auto menu = Find(handle);
     if (!menu || tracking != nullptr) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    UINT_PTR chosen = 0;
+    Tracking state;
+    state.menu = menu;
+    tracking = &state;
     if (SelectDisplayPresenter()) {
         static std::once_flag once;
         std::call_once(once, [] {
@@ -323,9 +418,6 @@ BOOL TrackPopupMenu(HMENU handle, UINT flags, int x, int y, int, HWND owner, LPC
             wc.lpszClassName = "#32768";
             RegisterClassA(&wc);
         });
-        Tracking state;
-        state.menu = menu;
-        tracking = &state;
         int width = 160;
         int height = 4 + state.rowHeight * static_cast<int>(menu->items.size());
         HWND popup = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "#32768", "", WS_POPUP | WS_VISIBLE, x,
@@ -334,6 +426,13 @@ BOOL TrackPopupMenu(HMENU handle, UINT flags, int x, int y, int, HWND owner, LPC
             SetForegroundWindow(popup);
             MSG msg;
             while (!state.done && IsWindow(popup) && GetMessageA(&msg, nullptr, 0, 0)) {
+                // Keys typed from outside or on the display (WM_HOST_KEY, to whichever window of the
+                // thread) are the menu's while it is tracked, wherever the focus was.
+                if (msg.message == WM_HOST_KEY) {
+                    TakeKey(state, static_cast<UINT>(msg.wParam));
+                    InvalidateRect(popup, nullptr, FALSE);
+                    continue;
+                }
                 if (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP)
                     msg.hwnd = popup;
                 TranslateMessage(&msg);
@@ -341,13 +440,25 @@ BOOL TrackPopupMenu(HMENU handle, UINT flags, int x, int y, int, HWND owner, LPC
             }
             DestroyWindow(popup);
         }
-        chosen = state.chosen;
-        tracking = nullptr;
+    } else {
+        // Headless nobody types while the menu is open: the keys already queued for the thread when it
+        // opens (and those that join them while they are taken) are its keys; when they run out before
+        // choosing or dismissing, it is dismissed.
+        MSG msg;
+        while (!state.done && PeekMessageA(&msg, nullptr, WM_HOST_KEY, WM_HOST_KEY, PM_REMOVE))
+            TakeKey(state, static_cast<UINT>(msg.wParam));
     }
+    UINT_PTR chosen = state.chosen;
+    tracking = nullptr;
     if (flags & TPM_RETURNCMD)
         return static_cast<BOOL>(chosen);
-    if (chosen != 0 && owner && !(flags & TPM_NONOTIFY))
-        SendMessageA(owner, WM_COMMAND, MAKELONG(static_cast<WORD>(chosen), 0), 0);
+    // A command of a window's system menu goes to it as WM_SYSCOMMAND, as from its title bar.
+    if (chosen != 0 && owner && !(flags & TPM_NONOTIFY)) {
+        if (IsSystemMenu(handle))
+            SendMessageA(owner, WM_SYSCOMMAND, chosen, 0);
+        else
+            SendMessageA(owner, WM_COMMAND, MAKELONG(static_cast<WORD>(chosen), 0), 0);
+    }
     return TRUE;
 }
 

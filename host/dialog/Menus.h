@@ -40,9 +40,12 @@ int GetMenuStringA(HMENU menu, UINT item, LPSTR text, int maxCount, UINT flags);
 // Minimize, Maximize for windows with those boxes); TRUE for `revert` drops it again and answers NULL.
 HMENU GetSystemMenu(HWND hwnd, BOOL revert);
 // TrackPopupMenu: shows the menu at (x, y) until an item is chosen or it is dismissed. With TPM_RETURNCMD
-// answers the command chosen (0: none); otherwise sends WM_COMMAND with it to the owner and answers
-// TRUE. Headless nobody can choose: the menu is dismissed at once (TPM_RETURNCMD answers 0; no
-// WM_COMMAND is sent).
+// answers the command chosen (0: none); otherwise sends it to the owner, as WM_SYSCOMMAND for the
+// owner's system menu and WM_COMMAND for other menus, and answers TRUE. Keys (WM_HOST_KEY, as orbui and
+// the display type them) are the menu's while it is tracked: Up/Down over the items that can be chosen,
+// Home/End, Enter, Escape, mnemonics. Headless nobody can type while it is open: the keys already queued
+// for the thread are taken, and when they run out it is dismissed (TPM_RETURNCMD answers 0; nothing is
+// sent).
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, LPCRECT rect);
 
 } // namespace host

@@ -5,6 +5,7 @@
 #include "host/dialog/Controls.h"
 #include "host/dialog/Dialog.h"
 #include "host/dialog/Menus.h"
+#include "host/dialog/RemoteControl.h"
 #include "host/gdi/Drawing.h"
 #include "host/gdi/Gdi.h"
 #include "host/gdi/WindowPaint.h"
@@ -26,6 +27,7 @@ using namespace host;
 
 struct Seen {
     std::vector<std::pair<int, WORD>> commands; // id, notification
+    std::vector<WPARAM> sysCommands;
     std::vector<UINT> drawActions;
     LPARAM initParam = 0;
     HWND initFocus = nullptr;
@@ -43,6 +45,9 @@ INT_PTR DemoProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)
             EndDialog(dialog, LOWORD(wParam) == IDOK ? 42 : 7);
         return TRUE;
+    case WM_SYSCOMMAND:
+        seen.sysCommands.push_back(wParam);
+        return FALSE;
     case WM_DRAWITEM: {
         auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
         if (item->CtlType == ODT_BUTTON && item->CtlID == IDC_OWNER) {
@@ -299,6 +304,97 @@ TEST_F(DemoDialog, SystemMenuAndPopupMenus) {
     EXPECT_TRUE(seen.commands.empty());
     EXPECT_TRUE(DestroyMenu(popup));
     EXPECT_FALSE(DestroyMenu(popup));
+}
+
+// Keys typed as orbui types them (each queued by the window) before the menu opens: the menu takes them.
+BOOL TrackWithKeys(HWND dialog, HMENU menu, UINT flags, const std::vector<UINT>& keys) {
+    for (UINT vk : keys)
+        SendMessageA(dialog, WM_HOST_KEY, vk, 0);
+    return TrackPopupMenu(menu, flags, 10, 10, 0, dialog, nullptr);
+}
+
+TEST_F(DemoDialog, PopupMenuKeys) {
+    HMENU popup = CreatePopupMenu();
+    AppendMenuA(popup, MF_STRING, 100, "&Refresh");
+    AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(popup, MF_STRING | MF_CHECKED, 101, "&Keep on top");
+    AppendMenuA(popup, MF_STRING | MF_GRAYED, 102, "&Print");
+    AppendMenuA(popup, MF_STRING, 104, "&Status");
+    AppendMenuA(popup, MF_STRING, 105, "&Settings");
+    AppendMenuA(popup, MF_STRING, 106, "Copy A && &B");
+    AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(popup, MF_STRING, 103, "&Help\tF1");
+    struct Case {
+        std::vector<UINT> keys;
+        BOOL chosen;
+    } cases[] = {
+        {{}, 0}, // nobody typed: dismissed
+        {{VK_DOWN, VK_RETURN}, 100},
+        {{VK_DOWN, VK_DOWN, VK_RETURN}, 101},          // over the separator
+        {{VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}, 104}, // over the greyed item
+        {{VK_UP, VK_RETURN}, 103},                     // from none, Up is the last
+        {{VK_UP, VK_UP, VK_RETURN}, 106},
+        {{VK_END, VK_DOWN, VK_RETURN}, 100}, // wrapping both ways
+        {{VK_HOME, VK_UP, VK_RETURN}, 103},
+        {{VK_END, VK_HOME, VK_RETURN}, 100},
+        {{VK_RETURN}, 0}, // nothing highlighted
+        {{VK_DOWN, VK_ESCAPE}, 0},
+        {{VK_DOWN, VK_LEFT}, 0}, // keys without meaning, then none left: dismissed
+        {{'K'}, 101},
+        {{'H'}, 103},
+        {{'B'}, 106},            // after an ampersand shown as itself
+        {{'P'}, 0},              // the greyed item's
+        {{'X'}, 0},              // nobody's
+        {{'S', VK_RETURN}, 104}, // shared: highlights the first of them
+        {{'S', 'S', VK_RETURN}, 105},
+        {{'S', 'S', 'S', VK_RETURN}, 104},
+        {{VK_DOWN, VK_DOWN, VK_DOWN, 'S', VK_RETURN}, 105}, // the next after the highlight
+    };
+    for (const auto& c : cases) {
+        std::string keys;
+        for (UINT vk : c.keys)
+            keys += std::to_string(vk) + " ";
+        EXPECT_EQ(TrackWithKeys(dialog, popup, TPM_RETURNCMD, c.keys), c.chosen) << keys;
+        MSG left;
+        EXPECT_FALSE(PeekMessageA(&left, nullptr, WM_HOST_KEY, WM_HOST_KEY, PM_NOREMOVE)) << keys;
+    }
+
+    // A key after the one that chooses is not the menu's: it stays for the window.
+    SendMessageA(dialog, WM_HOST_KEY, 'K', 0);
+    SendMessageA(dialog, WM_HOST_KEY, VK_DOWN, 0);
+    EXPECT_EQ(TrackPopupMenu(popup, TPM_RETURNCMD, 10, 10, 0, dialog, nullptr), 101);
+    MSG after;
+    ASSERT_TRUE(PeekMessageA(&after, nullptr, WM_HOST_KEY, WM_HOST_KEY, PM_REMOVE));
+    EXPECT_EQ(after.wParam, VK_DOWN);
+
+    // Without TPM_RETURNCMD the owner hears the command.
+    seen.commands.clear();
+    EXPECT_EQ(TrackWithKeys(dialog, popup, TPM_LEFTALIGN, {'K'}), TRUE);
+    EXPECT_EQ(seen.commands, (std::vector<std::pair<int, WORD>>{{101, 0}}));
+    seen.commands.clear();
+    EXPECT_EQ(TrackWithKeys(dialog, popup, TPM_LEFTALIGN, {VK_ESCAPE}), TRUE);
+    EXPECT_TRUE(seen.commands.empty());
+    DestroyMenu(popup);
+
+    // An empty menu takes Escape and Enter as dismissal.
+    HMENU empty = CreatePopupMenu();
+    EXPECT_EQ(TrackWithKeys(dialog, empty, TPM_RETURNCMD, {VK_DOWN, VK_RETURN}), 0);
+    DestroyMenu(empty);
+}
+
+TEST_F(DemoDialog, SystemMenuChosenByKeysIsASystemCommand) {
+    // Move, a separator, Close: Up from none is Close, which reaches the dialog as SC_CLOSE and closes it
+    // as Cancel does.
+    HMENU system = GetSystemMenu(dialog, FALSE);
+    seen.commands.clear();
+    EXPECT_EQ(TrackWithKeys(dialog, system, TPM_LEFTALIGN, {VK_UP, VK_RETURN}), TRUE);
+    EXPECT_EQ(seen.sysCommands, std::vector<WPARAM>{SC_CLOSE});
+    Pump();
+    EXPECT_EQ(seen.commands, (std::vector<std::pair<int, WORD>>{{IDCANCEL, BN_CLICKED}}));
+    // With TPM_RETURNCMD the command is only answered.
+    seen.sysCommands.clear();
+    EXPECT_EQ(TrackWithKeys(dialog, system, TPM_RETURNCMD, {'M'}), static_cast<BOOL>(SC_MOVE));
+    EXPECT_TRUE(seen.sysCommands.empty());
 }
 
 TEST(DialogItems, NumbersAndTexts) {

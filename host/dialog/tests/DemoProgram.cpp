@@ -1,18 +1,20 @@
 // host_dialog_demo: shows the demo dialog and reports what it gets, for the tests that drive it from
 // outside and for the README's pictures.
 //
-//   host_dialog_demo [--japanese] [--messagebox] [--topmost] [--snapshot FILE]
+//   host_dialog_demo [--japanese] [--messagebox] [--menu] [--topmost] [--snapshot FILE]
 //
 // Prints the dialog's handle, then one line "command ID CODE" for every WM_COMMAND and "selected ID ITEM"
 // whenever a list view item becomes selected; ends when the dialog is closed. With --snapshot it writes the
 // dialog to FILE and ends at once. --japanese shows the texts in Japanese (the system code page must be 932);
-// --messagebox asks an OK/Cancel question once the dialog shows and prints "messagebox ANSWER"; --topmost
-// makes the dialog a topmost window.
+// --messagebox asks an OK/Cancel question once the dialog shows and prints "messagebox ANSWER"; --menu
+// tracks the dialog's system menu below its caption once it shows (a command chosen reaches the dialog as
+// WM_SYSCOMMAND) and prints "menu" when the menu is gone; --topmost makes the dialog a topmost window.
 #include "DemoContent.h"
 #include "DemoDialog.h"
 #include "host/base/module/Module.h"
 #include "host/dialog/Controls.h"
 #include "host/dialog/Dialog.h"
+#include "host/dialog/Menus.h"
 #include "host/gdi/Drawing.h"
 #include "host/gdi/Gdi.h"
 #include "host/gdi/Text.h"
@@ -96,6 +98,7 @@ void ShowJapanese(HWND dialog) {
 int main(int argc, char** argv) {
     bool japanese = false;
     bool messageBox = false;
+    bool menu = false;
     bool topmost = false;
     std::string snapshot;
     for (int i = 1; i < argc; ++i) {
@@ -103,6 +106,8 @@ int main(int argc, char** argv) {
             japanese = true;
         else if (std::strcmp(argv[i], "--messagebox") == 0)
             messageBox = true;
+        else if (std::strcmp(argv[i], "--menu") == 0)
+            menu = true;
         else if (std::strcmp(argv[i], "--topmost") == 0)
             topmost = true;
         else if (std::strcmp(argv[i], "--snapshot") == 0 && i + 1 < argc)
@@ -136,6 +141,14 @@ int main(int argc, char** argv) {
         int answer = MessageBoxA(dialog, "The toner is low. Order a new cartridge?", "Printer status",
                                  MB_OKCANCEL | MB_ICONEXCLAMATION);
         std::printf("messagebox %d\n", answer);
+        std::fflush(stdout);
+    }
+    if (menu) {
+        RECT frame{};
+        GetWindowRect(dialog, &frame);
+        TrackPopupMenu(GetSystemMenu(dialog, FALSE), TPM_LEFTALIGN, frame.left + 4, frame.top + 24, 0, dialog,
+                       nullptr);
+        std::printf("menu\n");
         std::fflush(stdout);
     }
     MSG msg;
