@@ -9,6 +9,7 @@
 #include "host/window/MessageBox.h"
 #include "host/window/WindowApi.h"
 #include "testing/ChildProcess.h"
+#include "testing/ProcessWindows.h"
 #include "testing/RunProgram.h"
 #include "testing/ScopedEnvironment.h"
 #include "testing/TempRoot.h"
@@ -44,29 +45,12 @@ protected:
     }
     // The shown preferences dialog of process pid, null when it never comes.
     static host::HWND FindDialog(host::DWORD pid) {
-        struct Search {
-            host::DWORD pid;
-            host::HWND found;
-        } search{pid, nullptr};
-        for (int waited = 0; waited < kWaitMs && search.found == nullptr; waited += 20) {
-            host::EnumWindows(
-                [](host::HWND window, host::LPARAM data) -> host::BOOL {
-                    auto* s = reinterpret_cast<Search*>(data);
-                    host::DWORD owner = 0;
-                    host::GetWindowThreadProcessId(window, &owner);
-                    char title[256] = {};
-                    host::GetWindowTextA(window, title, sizeof title);
-                    if (owner != s->pid || !host::IsWindowVisible(window) ||
-                        std::string(title) != "Monitoring Preferences : Demo Printer")
-                        return host::TRUE;
-                    s->found = window;
-                    return host::FALSE;
-                },
-                reinterpret_cast<host::LPARAM>(&search));
-            if (search.found == nullptr)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return search.found;
+        return orbtest::WaitForProcessWindow(
+            pid,
+            [](host::HWND window, const std::string& title) {
+                return host::IsWindowVisible(window) && title == "Monitoring Preferences : Demo Printer";
+            },
+            kWaitMs);
     }
     void Snapshot(host::HWND dialog, const char* name) {
         if (host::SendMessageA(dialog, host::WM_HOST_SNAPSHOT, 1, 0) != 1)

@@ -14,6 +14,7 @@
 #include "host/window/MessageBox.h"
 #include "host/window/Messages.h"
 #include "host/window/WindowApi.h"
+#include "testing/ProcessWindows.h"
 #include "testing/RunProgram.h"
 #include "testing/ScopedEnvironment.h"
 #include "testing/TempRoot.h"
@@ -85,51 +86,18 @@ protected:
     }
     // The status window of "Demo Printer" of process pid, once it is there; null when it never comes.
     static host::HWND FindStatusWindow(host::DWORD pid) {
-        struct Search {
-            host::DWORD pid;
-            host::HWND found;
-        } search{pid, nullptr};
-        for (int waited = 0; waited < kWaitMs && search.found == nullptr; waited += 20) {
-            host::EnumWindows(
-                [](host::HWND window, host::LPARAM data) -> host::BOOL {
-                    auto* s = reinterpret_cast<Search*>(data);
-                    host::DWORD owner = 0;
-                    host::GetWindowThreadProcessId(window, &owner);
-                    char title[256] = {};
-                    host::GetWindowTextA(window, title, sizeof title);
-                    if (owner != s->pid || !std::string(title).ends_with(" : Demo Printer"))
-                        return host::TRUE;
-                    s->found = window;
-                    return host::FALSE;
-                },
-                reinterpret_cast<host::LPARAM>(&search));
-            if (search.found == nullptr)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return search.found;
+        return orbtest::WaitForProcessWindow(
+            pid, [](host::HWND, const std::string& title) { return title.ends_with(" : Demo Printer"); },
+            kWaitMs);
     }
     // A visible top-level window of process pid other than `besides`, once there is one.
     static host::HWND FindOtherWindow(host::DWORD pid, host::HWND besides) {
-        struct Search {
-            host::DWORD pid;
-            host::HWND besides;
-            host::HWND found;
-        } search{pid, besides, nullptr};
-        WaitUntil([&] {
-            host::EnumWindows(
-                [](host::HWND window, host::LPARAM data) -> host::BOOL {
-                    auto* s = reinterpret_cast<Search*>(data);
-                    host::DWORD owner = 0;
-                    host::GetWindowThreadProcessId(window, &owner);
-                    if (owner != s->pid || window == s->besides || !host::IsWindowVisible(window))
-                        return host::TRUE;
-                    s->found = window;
-                    return host::FALSE;
-                },
-                reinterpret_cast<host::LPARAM>(&search));
-            return search.found != nullptr;
-        });
-        return search.found;
+        return orbtest::WaitForProcessWindow(
+            pid,
+            [besides](host::HWND window, const std::string&) {
+                return window != besides && host::IsWindowVisible(window);
+            },
+            kWaitMs);
     }
     static bool WaitUntil(const std::function<bool()>& done) {
         for (int waited = 0; waited < kWaitMs; waited += 20) {
