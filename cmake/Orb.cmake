@@ -4,7 +4,10 @@ include(${CMAKE_CURRENT_LIST_DIR}/OrbResources.cmake)
 
 # GoogleTest: the packaged library natively; built from the packaged source for i386.
 macro(orb_find_test_frameworks)
-    if(ORB_I386)
+    find_package(Threads REQUIRED)
+    if(NOT ORB_TESTS)
+        # A tree for running the programs only: no test frameworks.
+    elseif(ORB_I386)
         set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
         set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
         add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
@@ -17,13 +20,16 @@ macro(orb_find_test_frameworks)
         find_package(GTest REQUIRED)
         find_package(benchmark REQUIRED)
     endif()
-    find_package(Threads REQUIRED)
 endmacro()
 
 # orb_add_subdirectories(DIR...): adds the folders that have a CMakeLists.txt, so that a folder
 # joins the build by carrying one.
+# Without ORB_TESTS (a tree for running the programs only) the tests and benchmarks are left out.
 function(orb_add_subdirectories)
     foreach(dir IN LISTS ARGN)
+        if(NOT ORB_TESTS AND dir MATCHES "^(tests|bench|testing)$")
+            continue()
+        endif()
         if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
             add_subdirectory(${dir})
         endif()
