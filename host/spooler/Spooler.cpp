@@ -7,6 +7,8 @@
 #include "host/registry/Registry.h"
 #include "host/spooler/JobStore.h"
 #include "host/spooler/PrinterStore.h"
+#include "host/spooler/SpoolerBackend.h"
+#include "host/spooler/DevMode.h"
 
 #include <cstring>
 #include <memory>
@@ -20,8 +22,9 @@ namespace {
 // An open printer, and the job it is writing between StartDocPrinterA and EndDocPrinter.
 class PrinterHandle : public KernelObject {
 public:
-    explicit PrinterHandle(std::string name) : name(std::move(name)) {}
+    explicit PrinterHandle(std::string name, int copies = 1) : name(std::move(name)), copies(copies) {}
     std::string name;
+    int copies; // from the device mode the printer was opened with
     DWORD openJob = 0;
 };
 
@@ -30,6 +33,11 @@ std::shared_ptr<PrinterHandle> Printer(HANDLE handle) {
     if (printer == nullptr)
         SetLastError(ERROR_INVALID_HANDLE);
     return printer;
+}
+
+// The jobs of a printer, from its record when the store counted them.
+DWORD JobCount(const PrinterRecord& printer) {
+    return printer.jobCount ? *printer.jobCount : static_cast<DWORD>(ActiveSpooler().ListJobs(printer.name).size());
 }
 
 // Lays out records followed by their strings, as the spooler's Get and Enum calls return them.
@@ -117,14 +125,14 @@ void FillInfo1(PackedBuffer& packed, PRINTER_INFO_1A& info, const PrinterRecord&
 // win.ini's "PrinterPorts" and "Devices" are answered from the printers, as Windows does.
 std::vector<std::pair<std::string, std::string>> PrinterPortsSection() {
     std::vector<std::pair<std::string, std::string>> lines;
-    for (const PrinterRecord& p : ListPrinters())
+    for (const PrinterRecord& p : ActiveSpooler().ListPrinters())
         lines.emplace_back(p.name, "winspool," + p.port + ",15,45");
     return lines;
 }
 
 std::vector<std::pair<std::string, std::string>> DevicesSection() {
     std::vector<std::pair<std::string, std::string>> lines;
-    for (const PrinterRecord& p : ListPrinters())
+    for (const PrinterRecord& p : ActiveSpooler().ListPrinters())
         lines.emplace_back(p.name, "winspool," + p.port);
     return lines;
 }
@@ -138,7 +146,7 @@ const bool winIniSectionsInstalled = [] {
 
 } // namespace
 
-BOOL OpenPrinterA(LPCSTR printerName, HANDLE* printer, const PRINTER_DEFAULTSA* /*defaults*/) {
+BOOL OpenPrinterA(LPCSTR printerName, HANDLE* printer, const PRINTER_DEFAULTSA* defaults) {
     (void)winIniSectionsInstalled;
     if (printer == nullptr || printerName == nullptr || *printerName == '\0') {
         SetLastError(ERROR_INVALID_PRINTER_NAME);
@@ -147,16 +155,24 @@ BOOL OpenPrinterA(LPCSTR printerName, HANDLE* printer, const PRINTER_DEFAULTSA* 
     *printer = nullptr;
     PrinterRecord record;
     std::string name = printerName;
-    if (!ReadPrinter(name, record)) {
+    SpoolerBackend& spooler = ActiveSpooler();
+    if (!spooler.ReadPrinter(name, record)) {
         // "\\server\queue": the queue of that name here, when this machine has it.
         const bool unc = name.size() > 2 && name[0] == '\\' && name[1] == '\\';
         const auto queue = unc ? name.find('\\', 2) : std::string::npos;
-        if (queue == std::string::npos || !ReadPrinter(name.substr(queue + 1), record)) {
+        if (queue == std::string::npos || !spooler.ReadPrinter(name.substr(queue + 1), record)) {
             SetLastError(ERROR_INVALID_PRINTER_NAME);
             return FALSE;
         }
     }
-    *printer = InsertHandle(std::make_shared<PrinterHandle>(record.name));
+    // The copies of the device mode it is opened with go with the documents printed through it.
+    int copies = 1;
+    if (defaults != nullptr && defaults->pDevMode != nullptr) {
+        const auto& mode = *static_cast<const DEVMODEA*>(defaults->pDevMode);
+        if ((mode.dmFields & DM_COPIES) != 0 && mode.dmCopies > 1)
+            copies = mode.dmCopies;
+    }
+    *printer = InsertHandle(std::make_shared<PrinterHandle>(record.name, copies));
     return TRUE;
 }
 
@@ -174,7 +190,7 @@ BOOL GetPrinterA(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
     if (open == nullptr)
         return FALSE;
     PrinterRecord record;
-    if (!ReadPrinter(open->name, record)) {
+    if (!ActiveSpooler().ReadPrinter(open->name, record)) {
         SetLastError(ERROR_INVALID_PRINTER_NAME);
         return FALSE;
     }
@@ -196,8 +212,7 @@ BOOL GetPrinterA(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
     if (!FitsOrReport(packed.Needed(), buffer, size, needed))
         return FALSE;
     packed.Begin(buffer);
-    FillInfo2(packed, *reinterpret_cast<PRINTER_INFO_2A*>(buffer), record,
-              static_cast<DWORD>(ListJobs(record.name).size()));
+    FillInfo2(packed, *reinterpret_cast<PRINTER_INFO_2A*>(buffer), record, JobCount(record));
     return TRUE;
 }
 
@@ -211,12 +226,12 @@ BOOL SetPrinterA(HANDLE printer, DWORD level, LPBYTE /*info*/, DWORD command) {
     }
     switch (command) {
     case PRINTER_CONTROL_PAUSE:
-        return SetPrinterPaused(open->name, true) ? TRUE : FALSE;
+        return ActiveSpooler().SetPrinterPaused(open->name, true) ? TRUE : FALSE;
     case PRINTER_CONTROL_RESUME:
-        return SetPrinterPaused(open->name, false) ? TRUE : FALSE;
+        return ActiveSpooler().SetPrinterPaused(open->name, false) ? TRUE : FALSE;
     case PRINTER_CONTROL_PURGE:
-        for (const JobRecord& job : ListJobs(open->name))
-            DeleteJob(open->name, job.id);
+        for (const JobRecord& job : ActiveSpooler().ListJobs(open->name))
+            ActiveSpooler().CancelJob(open->name, job.id);
         return TRUE;
     default:
         SetLastError(ERROR_INVALID_PRINTER_COMMAND);
@@ -235,7 +250,7 @@ BOOL EnumJobsA(HANDLE printer, DWORD firstJob, DWORD count, DWORD level, LPBYTE 
         SetLastError(ERROR_INVALID_LEVEL);
         return FALSE;
     }
-    std::vector<JobRecord> jobs = ListJobs(open->name);
+    std::vector<JobRecord> jobs = ActiveSpooler().ListJobs(open->name);
     const std::size_t first = std::min<std::size_t>(firstJob, jobs.size());
     const std::size_t last = std::min<std::size_t>(jobs.size(), first + count);
     PackedBuffer packed(sizeof(JOB_INFO_1A) * (last - first));
@@ -280,21 +295,20 @@ BOOL SetJobA(HANDLE printer, DWORD jobId, DWORD level, LPBYTE /*info*/, DWORD co
         SetLastError(ERROR_INVALID_LEVEL);
         return FALSE;
     }
+    SpoolerBackend& spooler = ActiveSpooler();
     JobRecord job;
-    if (!ReadJob(open->name, jobId, job)) {
+    if (!spooler.ReadJob(open->name, jobId, job)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     switch (command) {
     case JOB_CONTROL_CANCEL:
     case JOB_CONTROL_DELETE:
-        return DeleteJob(open->name, jobId) ? TRUE : FALSE;
+        return spooler.CancelJob(open->name, jobId) ? TRUE : FALSE;
     case JOB_CONTROL_PAUSE:
-        job.status |= JOB_STATUS_PAUSED;
-        return WriteJob(open->name, job) ? TRUE : FALSE;
+        return spooler.SetJobPaused(open->name, jobId, true) ? TRUE : FALSE;
     case JOB_CONTROL_RESUME:
-        job.status &= ~JOB_STATUS_PAUSED;
-        return WriteJob(open->name, job) ? TRUE : FALSE;
+        return spooler.SetJobPaused(open->name, jobId, false) ? TRUE : FALSE;
     default:
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -314,7 +328,7 @@ BOOL EnumPrintersA(DWORD flags, LPSTR /*name*/, DWORD level, LPBYTE buffer, DWOR
         SetLastError(ERROR_INVALID_LEVEL);
         return FALSE;
     }
-    const std::vector<PrinterRecord> printers = ListPrinters();
+    const std::vector<PrinterRecord> printers = ActiveSpooler().ListPrinters();
     const std::size_t record = level == 1 ? sizeof(PRINTER_INFO_1A) : sizeof(PRINTER_INFO_2A);
     PackedBuffer packed(record * printers.size());
     for (const PrinterRecord& p : printers) {
@@ -330,8 +344,7 @@ BOOL EnumPrintersA(DWORD flags, LPSTR /*name*/, DWORD level, LPBYTE buffer, DWOR
         if (level == 1)
             FillInfo1(packed, reinterpret_cast<PRINTER_INFO_1A*>(buffer)[i], printers[i]);
         else
-            FillInfo2(packed, reinterpret_cast<PRINTER_INFO_2A*>(buffer)[i], printers[i],
-                      static_cast<DWORD>(ListJobs(printers[i].name).size()));
+            FillInfo2(packed, reinterpret_cast<PRINTER_INFO_2A*>(buffer)[i], printers[i], JobCount(printers[i]));
     }
     if (returned != nullptr)
         *returned = static_cast<DWORD>(printers.size());
@@ -361,7 +374,7 @@ HANDLE AddPrinterA(LPSTR /*serverName*/, DWORD level, LPBYTE info) {
         SetLastError(ERROR_INVALID_PRINTER_NAME);
         return nullptr;
     }
-    const LONG created = CreatePrinter(record);
+    const LONG created = ActiveSpooler().CreatePrinter(record);
     if (created != ERROR_SUCCESS) {
         SetLastError(static_cast<DWORD>(created));
         return nullptr;
@@ -373,9 +386,7 @@ BOOL DeletePrinter(HANDLE printer) {
     auto open = Printer(printer);
     if (open == nullptr)
         return FALSE;
-    for (const JobRecord& job : ListJobs(open->name))
-        DeleteJob(open->name, job.id);
-    return RemovePrinter(open->name) ? TRUE : FALSE;
+    return ActiveSpooler().RemovePrinter(open->name) ? TRUE : FALSE;
 }
 
 DWORD StartDocPrinterA(HANDLE printer, DWORD level, LPBYTE docInfo) {
@@ -399,7 +410,7 @@ DWORD StartDocPrinterA(HANDLE printer, DWORD level, LPBYTE docInfo) {
     job.user = user;
     job.datatype = doc.pDatatype != nullptr && *doc.pDatatype ? doc.pDatatype : "RAW";
     job.status = JOB_STATUS_SPOOLING;
-    const DWORD id = AddJob(open->name, job, nullptr, 0);
+    const DWORD id = ActiveSpooler().BeginJob(open->name, job, open->copies);
     open->openJob = id;
     return id;
 }
@@ -410,7 +421,7 @@ BOOL WritePrinter(HANDLE printer, LPVOID data, DWORD size, LPDWORD written) {
     auto open = Printer(printer);
     if (open == nullptr)
         return FALSE;
-    if (open->openJob == 0 || !AppendJobData(open->name, open->openJob, data, size)) {
+    if (open->openJob == 0 || !ActiveSpooler().WriteJob(open->name, open->openJob, data, size)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -427,13 +438,9 @@ BOOL EndDocPrinter(HANDLE printer) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    JobRecord job;
     const DWORD id = open->openJob;
     open->openJob = 0;
-    if (!ReadJob(open->name, id, job))
-        return FALSE;
-    job.status &= ~JOB_STATUS_SPOOLING;
-    return WriteJob(open->name, job) ? TRUE : FALSE;
+    return ActiveSpooler().FinishJob(open->name, id) ? TRUE : FALSE;
 }
 
 DWORD SubmitJobAs(HANDLE printer, LPCSTR document, LPCSTR machine, LPCSTR user, DWORD pages, const void* data,
@@ -446,28 +453,25 @@ DWORD SubmitJobAs(HANDLE printer, LPCSTR document, LPCSTR machine, LPCSTR user, 
     job.machine = machine != nullptr ? machine : "";
     job.user = user != nullptr ? user : "";
     job.pages = pages;
-    return AddJob(open->name, job, data, size);
+    return ActiveSpooler().SubmitJobAs(open->name, job, data, size);
 }
 
 BOOL SetJobProgress(HANDLE printer, DWORD jobId, DWORD status, DWORD pagesPrinted) {
     auto open = Printer(printer);
     if (open == nullptr)
         return FALSE;
-    JobRecord job;
-    if (!ReadJob(open->name, jobId, job)) {
+    if (!ActiveSpooler().SetJobProgress(open->name, jobId, status, pagesPrinted)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    job.status = status;
-    job.pagesPrinted = pagesPrinted;
-    return WriteJob(open->name, job) ? TRUE : FALSE;
+    return TRUE;
 }
 
 BOOL GetJobDataPath(HANDLE printer, DWORD jobId, LPSTR path, DWORD size) {
     auto open = Printer(printer);
     if (open == nullptr)
         return FALSE;
-    const std::string data = JobDataPath(open->name, jobId);
+    const std::string data = ActiveSpooler().JobDataPath(open->name, jobId);
     if (path == nullptr || data.size() + 1 > size) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
