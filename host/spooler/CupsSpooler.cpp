@@ -34,7 +34,7 @@ using HttpPtr = std::unique_ptr<http_t, HttpClose>;
 
 constexpr const char* kPrinterAttributes[] = {"printer-name", "printer-info", "printer-location",
                                               "printer-make-and-model", "device-uri", "printer-state",
-                                              "queued-job-count", "printer-is-shared"};
+                                              "queued-job-count", "printer-is-shared", "printer-type"};
 constexpr const char* kJobAttributes[] = {"job-id", "job-name", "job-originating-user-name",
                                           "job-originating-host-name", "job-state", "job-impressions",
                                           "job-impressions-completed", "time-at-creation"};
@@ -132,7 +132,7 @@ std::string String(const std::map<std::string, ipp_attribute_t*>& values, const 
     return found == values.end() ? std::string() : Text(found->second);
 }
 
-Queue QueueOf(const std::map<std::string, ipp_attribute_t*>& values, const std::string& defaultName) {
+Queue QueueOf(const std::map<std::string, ipp_attribute_t*>& values) {
     Queue queue;
     queue.name = String(values, "printer-name");
     PrinterRecord& record = queue.record;
@@ -149,7 +149,7 @@ Queue QueueOf(const std::map<std::string, ipp_attribute_t*>& values, const std::
     if (const auto shared = values.find("printer-is-shared");
         shared != values.end() && ippGetValueTag(shared->second) == IPP_TAG_BOOLEAN && ippGetBoolean(shared->second, 0))
         record.attributes |= PRINTER_ATTRIBUTE_SHARED;
-    if (!defaultName.empty() && strcasecmp(defaultName.c_str(), queue.name.c_str()) == 0)
+    if ((Integer(values, "printer-type") & CUPS_PRINTER_DEFAULT) != 0)
         record.attributes |= PRINTER_ATTRIBUTE_DEFAULT;
     const int state = Integer(values, "printer-state", IPP_PSTATE_IDLE);
     record.status = state == IPP_PSTATE_STOPPED ? PRINTER_STATUS_PAUSED
@@ -159,11 +159,6 @@ Queue QueueOf(const std::map<std::string, ipp_attribute_t*>& values, const std::
     return queue;
 }
 
-std::string DefaultQueue() {
-    IppPtr answer = Send(NewRequest(IPP_OP_CUPS_GET_DEFAULT, nullptr, {}));
-    return answer ? Text(ippFindAttribute(answer.get(), "printer-name", IPP_TAG_NAME)) : std::string();
-}
-
 std::vector<Queue> Queues() {
     ipp_t* request = NewRequest(IPP_OP_CUPS_GET_PRINTERS, nullptr, {});
     Ask(request, kPrinterAttributes);
@@ -171,15 +166,23 @@ std::vector<Queue> Queues() {
     std::vector<Queue> queues;
     if (!answer)
         return queues;
-    const std::string defaultName = DefaultQueue();
-    EachGroup(answer.get(), IPP_TAG_PRINTER,
-              [&](const auto& values) { queues.push_back(QueueOf(values, defaultName)); });
+    EachGroup(answer.get(), IPP_TAG_PRINTER, [&](const auto& values) { queues.push_back(QueueOf(values)); });
     return queues;
 }
 
-// The CUPS name of a printer named in the system code page: the queue whose name reads so (a name the
-// code page cannot carry reads with '?' and is still found by it).
+bool IsAscii(const std::string& text) {
+    for (unsigned char c : text)
+        if (c >= 0x80)
+            return false;
+    return true;
+}
+
+// The CUPS name of a printer named in the system code page: an ASCII name is the queue's own; another is
+// the queue whose name reads so (a name the code page cannot carry reads with '?' and is still found by
+// it).
 std::string QueueName(const std::string& name) {
+    if (IsAscii(name) && name.find('?') == std::string::npos)
+        return name;
     for (const Queue& queue : Queues())
         if (EqualNoCase(queue.record.name, name) || EqualNoCase(queue.name, name))
             return queue.name;
@@ -235,12 +238,22 @@ struct Stream {
 class CupsSpooler : public SpoolerBackend {
 public:
     bool ReadPrinter(const std::string& name, PrinterRecord& record) override {
-        for (Queue& queue : Queues())
-            if (EqualNoCase(queue.record.name, name) || EqualNoCase(queue.name, name)) {
-                record = std::move(queue.record);
-                return true;
+        const std::string queue = QueueName(name);
+        if (queue.empty())
+            return false;
+        ipp_t* request = NewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", PrinterUri(queue));
+        Ask(request, kPrinterAttributes);
+        IppPtr answer = Send(request);
+        if (!answer)
+            return false;
+        bool found = false;
+        EachGroup(answer.get(), IPP_TAG_PRINTER, [&](const auto& values) {
+            if (!found && !String(values, "printer-name").empty()) {
+                record = QueueOf(values).record;
+                found = true;
             }
-        return false;
+        });
+        return found;
     }
     std::vector<PrinterRecord> ListPrinters() override {
         std::vector<PrinterRecord> printers;

@@ -10,7 +10,9 @@
 #include "host/spooler/SpoolerBackend.h"
 #include "host/spooler/DevMode.h"
 
+#include <chrono>
 #include <cstring>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +35,39 @@ std::shared_ptr<PrinterHandle> Printer(HANDLE handle) {
     if (printer == nullptr)
         SetLastError(ERROR_INVALID_HANDLE);
     return printer;
+}
+
+// What a call found when the caller's buffer was too small, kept for the caller's next call of the same
+// kind (Windows callers ask for the size, then call again with a buffer of that size): the two calls
+// then describe the same moment, and the store is asked once. Kept for one call, at most a second.
+template <class Item>
+class PendingAnswer {
+public:
+    void Keep(std::string key, std::vector<Item> items) {
+        key_ = std::move(key);
+        items_ = std::move(items);
+        kept_ = std::chrono::steady_clock::now();
+        held_ = true;
+    }
+    std::optional<std::vector<Item>> Take(const std::string& key) {
+        const bool fresh = held_ && key == key_ && std::chrono::steady_clock::now() - kept_ < std::chrono::seconds(1);
+        held_ = false;
+        if (!fresh)
+            return std::nullopt;
+        return std::move(items_);
+    }
+
+private:
+    std::string key_;
+    std::vector<Item> items_;
+    std::chrono::steady_clock::time_point kept_;
+    bool held_ = false;
+};
+thread_local PendingAnswer<PrinterRecord> pendingPrinters;
+thread_local PendingAnswer<JobRecord> pendingJobs;
+
+std::string JobsKey(HANDLE printer, const std::string& name) {
+    return std::to_string(reinterpret_cast<UINT_PTR>(printer)) + "\n" + name;
 }
 
 // The jobs of a printer, from its record when the store counted them.
@@ -250,7 +285,12 @@ BOOL EnumJobsA(HANDLE printer, DWORD firstJob, DWORD count, DWORD level, LPBYTE 
         SetLastError(ERROR_INVALID_LEVEL);
         return FALSE;
     }
-    std::vector<JobRecord> jobs = ActiveSpooler().ListJobs(open->name);
+    const std::string key = JobsKey(printer, open->name);
+    std::vector<JobRecord> jobs;
+    if (auto kept = pendingJobs.Take(key))
+        jobs = std::move(*kept);
+    else
+        jobs = ActiveSpooler().ListJobs(open->name);
     const std::size_t first = std::min<std::size_t>(firstJob, jobs.size());
     const std::size_t last = std::min<std::size_t>(jobs.size(), first + count);
     PackedBuffer packed(sizeof(JOB_INFO_1A) * (last - first));
@@ -260,8 +300,10 @@ BOOL EnumJobsA(HANDLE printer, DWORD firstJob, DWORD count, DWORD level, LPBYTE 
             packed.CountString(*s);
         packed.CountString("");
     }
-    if (!FitsOrReport(packed.Needed(), buffer, size, needed))
+    if (!FitsOrReport(packed.Needed(), buffer, size, needed)) {
+        pendingJobs.Keep(key, std::move(jobs));
         return FALSE;
+    }
     packed.Begin(buffer);
     auto* infos = reinterpret_cast<JOB_INFO_1A*>(buffer);
     for (std::size_t i = first; i < last; ++i) {
@@ -328,7 +370,11 @@ BOOL EnumPrintersA(DWORD flags, LPSTR /*name*/, DWORD level, LPBYTE buffer, DWOR
         SetLastError(ERROR_INVALID_LEVEL);
         return FALSE;
     }
-    const std::vector<PrinterRecord> printers = ActiveSpooler().ListPrinters();
+    std::vector<PrinterRecord> printers;
+    if (auto kept = pendingPrinters.Take(std::to_string(level)))
+        printers = std::move(*kept);
+    else
+        printers = ActiveSpooler().ListPrinters();
     const std::size_t record = level == 1 ? sizeof(PRINTER_INFO_1A) : sizeof(PRINTER_INFO_2A);
     PackedBuffer packed(record * printers.size());
     for (const PrinterRecord& p : printers) {
@@ -337,8 +383,10 @@ BOOL EnumPrintersA(DWORD flags, LPSTR /*name*/, DWORD level, LPBYTE buffer, DWOR
         else
             CountInfo2(packed, p);
     }
-    if (!FitsOrReport(packed.Needed(), buffer, size, needed))
+    if (!FitsOrReport(packed.Needed(), buffer, size, needed)) {
+        pendingPrinters.Keep(std::to_string(level), std::move(printers));
         return FALSE;
+    }
     packed.Begin(buffer);
     for (std::size_t i = 0; i < printers.size(); ++i) {
         if (level == 1)
