@@ -82,6 +82,8 @@ public:
     std::shared_ptr<const StatusEnvironment> environment;
 
 private:
+    // GetPictureSet without its guard against short memory.
+    std::unique_ptr<StatusPictureSet> BuildPictureSet() const;
     host::DWORD WarningBits() const { return hasRecord ? record.warningBits : 0; }
     host::DWORD AllNodeMasks() const;
     host::DWORD NodeSelector(const NotifyNode& node, host::DWORD all) const;
