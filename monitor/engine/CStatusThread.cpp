@@ -262,7 +262,7 @@ void CStatusThread::ThreadMain() {
     SetThreadInfo(kWorkerStarted);
     m_nInterval = GetMonitoringInterval(m_pProfile, 0);
     if (m_nInterval <= 0)
-        m_nInterval = 10;
+        m_nInterval = kDefaultInterval;
     TraceLine(trace, "Processing interval : %d[s]\n", m_nInterval);
     SetThreadInfo(kIntervalKnown);
     CTwApiChannel* status = m_pStatusChannel.get();

@@ -44,7 +44,9 @@ public:
     static constexpr host::DWORD kModelEqual = 4;
     static constexpr host::DWORD kPolling = 8;
     static constexpr host::DWORD kBlockDelivered = 16;
-    static constexpr host::DWORD kStatusChannelId = 0x10000006;
+    // Seconds between polls until the driver key or the resources name an interval.
+    static constexpr int kDefaultInterval = 10;
+    static constexpr host::DWORD kStatusChannelId = kStatusChannel; // the status table's channel
     static constexpr host::DWORD kNetworkChannelId = 0x4;
 
     CStatusThread();
@@ -84,7 +86,7 @@ public:
     std::unique_ptr<CTwApiChannel> m_pInfoChannel;
     CTwApiChannel* m_pCommandChannel = nullptr;
     CPrinterProfile* m_pProfile = nullptr;
-    int m_nInterval = 10;
+    int m_nInterval = kDefaultInterval;
     int m_nConfirmSupport = 0;
     host::HANDLE m_hWakeEvent = nullptr;
     int m_bStop = 0;

@@ -24,9 +24,9 @@ struct ButtonAction {
     host::DWORD statusShown;
 };
 constexpr ButtonAction kButtonActions[] = {
-    {3, 1002}, // button 1
-    {0, 1002}, // button 2
-    {1, 1000}, // button 3, the cancel button of the status
+    {3, kStatusPrinting}, // button 1
+    {0, kStatusPrinting}, // button 2
+    {1, kStatusReady},    // button 3, the cancel button of the status
 };
 constexpr int kResetButton = 4; // the cancel button the view adds while this computer prints
 constexpr int kCommandId = 0x77;

@@ -6,6 +6,7 @@
 #include "monitor/startup/CRegistryKey.h"
 #include "monitor/window/StatusWindowMessages.h"
 #include "outside/printer-sim/testing/SimProcess.h"
+#include "outside/twapi/TwApi.h"
 
 #include "host/base/Paths.h"
 #include "host/window/MessageApi.h"
@@ -19,6 +20,9 @@
 #include <functional>
 #include <string>
 #include <thread>
+
+// The library announces data on a channel with the message the window handles.
+static_assert(WM_TWAPI_READ == TW_DATA_NOTICE);
 
 namespace {
 
