@@ -113,6 +113,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProtocolErrors,
                                            ProtocolErrorCase{"Sixteen", "16", "Protocol error 10h", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The printer is switched off and comes back with a protocol error: the command the window sends for it
+// reaches the printer on a reopened channel and is answered.
+TEST_F(LivePrinter, TheProtocolErrorCommandReachesAPrinterThatWasSwitchedOffAndOn) {
+    StartPrinter("WR");
+    Open(COrbDialog::kStartExpanded);
+    ASSERT_TRUE(PumpUntil([&] { return CurrentNumber() == 1000; }));
+    sim.reset();
+    sim =
+        std::make_unique<orbtest::SimProcess>("WR", std::vector<std::string>{"model=NV5000", "protoerr=16"});
+    ASSERT_TRUE(sim->running());
+    ASSERT_TRUE(PumpUntil([&] { return StoredProtocolError() == "Protocol error 10h"; }));
+    EXPECT_TRUE(PumpUntil([&] { return answersSeen > 0; })) << "the printer answered";
+}
+
 struct AutomaticCase {
     const char* name;
     const char* status;
