@@ -119,6 +119,22 @@ protected:
         return path;
     }
 
+    static std::string trace() {
+        std::ifstream in(host::ResolvePath("C:\\ORB3.LOG"), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // A traced status window on a printer out of paper in tray 1 (status 3000), once it shows the status;
+    // null when it never does.
+    std::unique_ptr<Orbmon> StartTracedOnPaperOut() {
+        CRegistryKey(host::HKEY_LOCAL_MACHINE, "software\\NORVA\\ORB3", 1).WriteDword("log", 1);
+        StartPrinter({"status=3000"});
+        auto monitor = StartOrbmon("/P \"Demo Printer\"");
+        if (FindStatusWindow(monitor->pid) == nullptr ||
+            !WaitUntil([] { return trace().find("StatusNo : 3000") != std::string::npos; }))
+            return nullptr;
+        return monitor;
+    }
+
     orbtest::TempRoot root;
     orbtest::ScopedEnvironment environment;
     std::unique_ptr<orbtest::SimProcess> sim;
@@ -188,16 +204,9 @@ TEST_F(OrbmonRun, AnErrorPopsUpTheHiddenMonitorCompact) {
 
 // What the window did is read from its trace log: the trace's texts are the program's own.
 TEST_F(OrbmonRun, APrinterControlButtonSendsItsCommandAndShowsItsOutcomeAtOnce) {
-    CRegistryKey(host::HKEY_LOCAL_MACHINE, "software\\NORVA\\ORB3", 1).WriteDword("log", 1);
-    StartPrinter({"status=3000"});
-    auto monitor = StartOrbmon("/P \"Demo Printer\"");
+    auto monitor = StartTracedOnPaperOut();
+    ASSERT_NE(monitor, nullptr);
     const host::HWND window = FindStatusWindow(monitor->pid);
-    ASSERT_NE(window, nullptr);
-    auto trace = [] {
-        std::ifstream in(host::ResolvePath("C:\\ORB3.LOG"), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    ASSERT_TRUE(WaitUntil([&] { return trace().find("StatusNo : 3000") != std::string::npos; }));
     EXPECT_NE(Snapshot(window, 6, "status-window-control-button"), "");
     // The mismatch offers its cancel button first, in control 217: printer command 1 with the window's
     // id 0x77, then "ready" at once; the printer answers the command.
@@ -220,16 +229,9 @@ TEST_F(OrbmonRun, APrinterControlButtonSendsItsCommandAndShowsItsOutcomeAtOnce) 
 
 // The printer is switched off and on again under a running monitor: the next command reaches it.
 TEST_F(OrbmonRun, AControlButtonReachesThePrinterAfterItWasSwitchedOffAndOn) {
-    CRegistryKey(host::HKEY_LOCAL_MACHINE, "software\\NORVA\\ORB3", 1).WriteDword("log", 1);
-    StartPrinter({"status=3000"});
-    auto monitor = StartOrbmon("/P \"Demo Printer\"");
+    auto monitor = StartTracedOnPaperOut();
+    ASSERT_NE(monitor, nullptr);
     const host::HWND window = FindStatusWindow(monitor->pid);
-    ASSERT_NE(window, nullptr);
-    auto trace = [] {
-        std::ifstream in(host::ResolvePath("C:\\ORB3.LOG"), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    ASSERT_TRUE(WaitUntil([&] { return trace().find("StatusNo : 3000") != std::string::npos; }));
     sim.reset();
     StartPrinter({"status=3000"});
     // A poll after the restart: the window shows the printer's status, whatever a poll in between saw.
