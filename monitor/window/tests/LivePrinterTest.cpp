@@ -164,6 +164,18 @@ TEST_F(LivePrinter, AControlButtonSendsItsCommandAndHoldsTheStatusUntilTheAnswer
     ASSERT_TRUE(PumpUntil([&] { return CurrentNumber() == 3000; })) << "then the printer's own status";
 }
 
+TEST_F(LivePrinter, AButtonWhoseCommandCannotGoOutChangesNothing) {
+    StartPrinter("WG", {"status=3000"});
+    Open(COrbDialog::kStartExpanded);
+    ASSERT_TRUE(PumpUntil([&] { return CurrentNumber() == 3000; }));
+    sim.reset(); // away, and the channel cannot be opened again
+    bands.status->buttons[0] = 1;
+    host::SendMessageA(window, host::WM_COMMAND, 217, 0);
+    EXPECT_EQ(bands.status->buttonsEnabled, 1) << "the buttons are back";
+    EXPECT_EQ(dialog->m_Stopper.GetStopperState(), 0) << "no answer to wait for";
+    EXPECT_EQ(CurrentNumber(), 3000) << "no outcome of a command that never went out";
+}
+
 TEST_F(LivePrinter, AStatusThatKeepsItsNumberIsNotRetargeted) {
     StartPrinter("WK", {"status=3000"});
     Open(COrbDialog::kStartExpanded);
