@@ -1,3 +1,4 @@
+// Writes one status as orbstat prints it: KEY=VALUE words or a JSON object.
 #include "tools/orbstat/StatusText.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The resource-script compiler: scripts compiled and read back, and the errors of bad ones.
 #include "tools/orbrc/ScriptCompiler.h"
 
 #include "host/base/module/ResourceImage.h"
