@@ -31,19 +31,18 @@ const orbtool::OptionTable& Table() {
             "A simulated page printer reached by the communication library over the socket\n"
             "$ORB_ROOT/run/orbsim-DEVICE.sock.");
         t.Command("run",
-                  "DEVICE [--model NAME] [--network] [--scenario FILE] [--printer NAME]\n"
-                  "    [KEY=VALUE...]",
-                  "serve in the foreground until SIGTERM or SIGINT:\n"
-                  "--model NAME     the model in the device ID (\"MDL:NAME;\"), default \"ORB Page 1\"\n"
-                  "--network        a network printer: channel 4 and the network bit besides the\n"
-                  "                 status channel\n"
-                  "--scenario FILE  play a timeline of states (see orbsim(1) for the format)\n"
-                  "--printer NAME   print the jobs the spooler queues for printer NAME (pagems per\n"
-                  "                 page)",
-                  1)
+                  "DEVICE [--model NAME] [--network] [--scenario FILE] [--printer NAME] [KEY=VALUE...]",
+                  "serve in the foreground until SIGTERM or SIGINT (options below)", 1)
             .Command("set", "DEVICE KEY=VALUE...", "change settings of a running printer", 2)
             .Command("status", "DEVICE", "print all settings of a running printer", 1, 1)
             .Epilogue(
+                "Options of run:\n"
+                "  --model NAME      the model in the device ID (\"MDL:NAME;\"), default \"ORB Page 1\"\n"
+                "  --network         a network printer: channel 4 and the network bit besides the status\n"
+                "                    channel\n"
+                "  --scenario FILE   play a timeline of states (see orbsim(1) for the format)\n"
+                "  --printer NAME    print the jobs the spooler queues for printer NAME (pagems per page)\n"
+                "\n"
                 "Settings: model deviceid network reply(block|none|unavailable|silent) owner(@this = this\n"
                 "computer) pagems status jobmode activity aux1 aux2 hold protoerr warnings toner gauge0-2\n"
                 "extra0-2 tray1size-tray4size tray1level-tray4level blocksize\n"

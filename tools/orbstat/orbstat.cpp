@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     table
         .Value("--model", "MODEL", "the model the printer must report (default: the model in its device ID)",
                &model)
-        .Flag("--watch", "print each status that differs from the one printed before, until interrupted",
+        .Flag("--watch", "print each status that differs from the one printed before, until\ninterrupted",
               &watch)
         .Flag("--json", "one JSON object per line instead of KEY=VALUE words", &json)
         .Number("--count", "N", "stop after N lines (with --watch)", 0, 1000000000, &count)
