@@ -442,25 +442,28 @@ BOOL EndDocPrinter(HANDLE printer) {
     return WriteJob(open->name, job) ? TRUE : FALSE;
 }
 
-BOOL StartPagePrinter(HANDLE printer) {
+namespace {
+
+// The open printer when it is writing a job; null (with the error set) otherwise.
+std::shared_ptr<PrinterHandle> PrinterWritingJob(HANDLE printer) {
     auto open = Printer(printer);
-    if (open == nullptr)
-        return FALSE;
-    if (open->openJob == 0) {
+    if (open != nullptr && open->openJob == 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
+        return nullptr;
     }
-    return TRUE;
+    return open;
+}
+
+} // namespace
+
+BOOL StartPagePrinter(HANDLE printer) {
+    return PrinterWritingJob(printer) != nullptr ? TRUE : FALSE;
 }
 
 BOOL EndPagePrinter(HANDLE printer) {
-    auto open = Printer(printer);
+    auto open = PrinterWritingJob(printer);
     if (open == nullptr)
         return FALSE;
-    if (open->openJob == 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
     ++open->openJobPages;
     return TRUE;
 }

@@ -61,11 +61,14 @@ std::string DeviceModel(const std::string& printer) {
     return end != nullptr ? std::string(start + 4, end) : std::string();
 }
 
-// The model's resource library, loaded for the life of the object; null when there is none.
+// The model's resource library, loaded as data (only its texts are read) for the life of the object;
+// null when there is none.
 class ResourceLibrary {
 public:
     explicit ResourceLibrary(const char* path)
-        : module_(path != nullptr && *path != '\0' ? host::LoadLibraryA(path) : nullptr) {}
+        : module_(path != nullptr && *path != '\0'
+                      ? host::LoadLibraryExA(path, nullptr, host::LOAD_LIBRARY_AS_DATAFILE)
+                      : nullptr) {}
     ~ResourceLibrary() {
         if (module_ != nullptr)
             host::FreeLibrary(module_);

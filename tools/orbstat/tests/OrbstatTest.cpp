@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -57,11 +56,23 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // A JSON line without its time, and the time it gave.
 std::string WithoutTime(const std::string& line, std::string* time = nullptr) {
-    static const std::regex stamp(R"re(,"time":"([^"]*)")re");
-    std::smatch match;
+    static const std::string name = ",\"time\":\"";
+    const std::size_t start = line.find(name);
+    const std::size_t end = start == std::string::npos ? start : line.find('"', start + name.size());
     if (time != nullptr)
-        *time = std::regex_search(line, match, stamp) ? match[1].str() : "";
-    return std::regex_replace(line, stamp, "");
+        *time = end == std::string::npos ? "" : line.substr(start + name.size(), end - start - name.size());
+    return end == std::string::npos ? line : line.substr(0, start) + line.substr(end + 1);
+}
+
+// Whether `text` has the form "2027-01-03T17:45:19.123Z".
+bool IsUtcMillisecondTime(const std::string& text) {
+    const std::string form = "dddd-dd-ddTdd:dd:dd.dddZ";
+    if (text.size() != form.size())
+        return false;
+    for (std::size_t i = 0; i < form.size(); ++i)
+        if (form[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != form[i])
+            return false;
+    return true;
 }
 
 // "2027-01-03T17:45:19": a moment in UTC to the second.
@@ -129,7 +140,7 @@ TEST_F(Orbstat, JsonLinesNameThePrinterTheTitleInUtf8AndTheTime) {
             << out;
         // The time is when the status was read, in UTC to the millisecond.
         const auto after = std::chrono::system_clock::now() + std::chrono::seconds(1);
-        EXPECT_TRUE(std::regex_match(time, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)"))) << time;
+        EXPECT_TRUE(IsUtcMillisecondTime(time)) << time;
         EXPECT_LE(UtcSeconds(before), time.substr(0, 19));
         EXPECT_GE(UtcSeconds(after), time.substr(0, 19));
     }
