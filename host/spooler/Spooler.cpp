@@ -23,6 +23,7 @@ public:
     explicit PrinterHandle(std::string name) : name(std::move(name)) {}
     std::string name;
     DWORD openJob = 0;
+    DWORD openJobPages = 0; // pages EndPagePrinter ended in the open job
 };
 
 std::shared_ptr<PrinterHandle> Printer(HANDLE handle) {
@@ -401,6 +402,7 @@ DWORD StartDocPrinterA(HANDLE printer, DWORD level, LPBYTE docInfo) {
     job.status = JOB_STATUS_SPOOLING;
     const DWORD id = AddJob(open->name, job, nullptr, 0);
     open->openJob = id;
+    open->openJobPages = 0;
     return id;
 }
 
@@ -433,7 +435,37 @@ BOOL EndDocPrinter(HANDLE printer) {
     if (!ReadJob(open->name, id, job))
         return FALSE;
     job.status &= ~JOB_STATUS_SPOOLING;
+    // The pages become known with the end of spooling, in the same write: a printer that takes the job
+    // never sees a count that is still growing.
+    if (open->openJobPages > 0)
+        job.pages = open->openJobPages;
     return WriteJob(open->name, job) ? TRUE : FALSE;
+}
+
+namespace {
+
+// The open printer when it is writing a job; null (with the error set) otherwise.
+std::shared_ptr<PrinterHandle> PrinterWritingJob(HANDLE printer) {
+    auto open = Printer(printer);
+    if (open != nullptr && open->openJob == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return open;
+}
+
+} // namespace
+
+BOOL StartPagePrinter(HANDLE printer) {
+    return PrinterWritingJob(printer) != nullptr ? TRUE : FALSE;
+}
+
+BOOL EndPagePrinter(HANDLE printer) {
+    auto open = PrinterWritingJob(printer);
+    if (open == nullptr)
+        return FALSE;
+    ++open->openJobPages;
+    return TRUE;
 }
 
 DWORD SubmitJobAs(HANDLE printer, LPCSTR document, LPCSTR machine, LPCSTR user, DWORD pages, const void* data,
