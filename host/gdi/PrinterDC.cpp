@@ -187,7 +187,8 @@ int StartDocA(HDC hdc, const DOCINFOA* info) {
 
 int StartPage(HDC hdc) {
     auto dc = PrinterDC(hdc);
-    if (!dc || dc->printer->job == 0 || dc->printer->pageOpen)
+    if (!dc || dc->printer->job == 0 || dc->printer->pageOpen ||
+        !StartPagePrinter(dc->printer->spooler->get()))
         return SP_ERROR;
     dc->printer->pageOpen = true;
     return 1;
@@ -199,7 +200,8 @@ int EndPage(HDC hdc) {
         return SP_ERROR;
     cairo_show_page(dc->cairo.get());
     dc->printer->pageOpen = false;
-    return 1;
+    // The spooler counts the page for the job's page count.
+    return EndPagePrinter(dc->printer->spooler->get()) ? 1 : SP_ERROR;
 }
 
 int EndDoc(HDC hdc) {

@@ -41,7 +41,8 @@ int StartDocA(HDC hdc, const DOCINFOA* info);
 // StartPage/EndPage: bracket each page; > 0 on success, SP_ERROR (or <= 0) outside a document.
 int StartPage(HDC hdc);
 int EndPage(HDC hdc);
-// EndDoc: ends an open page, finishes the PDF and queues it with the job: > 0, or SP_ERROR.
+// EndDoc: ends an open page, finishes the PDF and queues it with the job, whose page count is the pages
+// ended: > 0, or SP_ERROR.
 int EndDoc(HDC hdc);
 // AbortDoc: drops the document and its job. DeleteDC of a DC with an open document does the same.
 int AbortDoc(HDC hdc);

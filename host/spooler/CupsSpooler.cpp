@@ -367,7 +367,8 @@ public:
         const auto found = streams_.find(id);
         return found != streams_.end() && Write(found->second, id, data, size);
     }
-    bool FinishJob(const std::string& /*printer*/, DWORD id) override {
+    // CUPS counts the pages of a document itself.
+    bool FinishJob(const std::string& /*printer*/, DWORD id, DWORD /*pages*/) override {
         std::lock_guard guard(lock_);
         const auto found = streams_.find(id);
         if (found == streams_.end())
@@ -382,7 +383,7 @@ public:
 
     DWORD SubmitJobAs(const std::string& printer, const JobRecord& job, const void* data, DWORD size) override {
         const DWORD id = BeginJob(printer, job, 1);
-        if (id != 0 && WriteJob(printer, id, data, size) && FinishJob(printer, id))
+        if (id != 0 && WriteJob(printer, id, data, size) && FinishJob(printer, id, job.pages))
             return id;
         return 0;
     }

@@ -42,11 +42,13 @@ public:
     bool WriteJob(const std::string& printer, DWORD id, const void* data, DWORD size) override {
         return AppendJobData(printer, id, data, size);
     }
-    bool FinishJob(const std::string& printer, DWORD id) override {
+    bool FinishJob(const std::string& printer, DWORD id, DWORD pages) override {
         JobRecord job;
         if (!host::ReadJob(printer, id, job))
             return false;
         job.status &= ~JOB_STATUS_SPOOLING;
+        if (pages > 0)
+            job.pages = pages;
         return host::WriteJob(printer, job);
     }
 

@@ -28,6 +28,7 @@ public:
     std::string name;
     int copies; // from the device mode the printer was opened with
     DWORD openJob = 0;
+    DWORD openJobPages = 0; // pages EndPagePrinter ended in the open job
 };
 
 std::shared_ptr<PrinterHandle> Printer(HANDLE handle) {
@@ -460,6 +461,7 @@ DWORD StartDocPrinterA(HANDLE printer, DWORD level, LPBYTE docInfo) {
     job.status = JOB_STATUS_SPOOLING;
     const DWORD id = ActiveSpooler().BeginJob(open->name, job, open->copies);
     open->openJob = id;
+    open->openJobPages = 0;
     return id;
 }
 
@@ -488,7 +490,35 @@ BOOL EndDocPrinter(HANDLE printer) {
     }
     const DWORD id = open->openJob;
     open->openJob = 0;
-    return ActiveSpooler().FinishJob(open->name, id) ? TRUE : FALSE;
+    // The pages become known with the end of spooling, in the same write: a printer that takes the job
+    // never sees a count that is still growing.
+    return ActiveSpooler().FinishJob(open->name, id, open->openJobPages) ? TRUE : FALSE;
+}
+
+namespace {
+
+// The open printer when it is writing a job; null (with the error set) otherwise.
+std::shared_ptr<PrinterHandle> PrinterWritingJob(HANDLE printer) {
+    auto open = Printer(printer);
+    if (open != nullptr && open->openJob == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return open;
+}
+
+} // namespace
+
+BOOL StartPagePrinter(HANDLE printer) {
+    return PrinterWritingJob(printer) != nullptr ? TRUE : FALSE;
+}
+
+BOOL EndPagePrinter(HANDLE printer) {
+    auto open = PrinterWritingJob(printer);
+    if (open == nullptr)
+        return FALSE;
+    ++open->openJobPages;
+    return TRUE;
 }
 
 DWORD SubmitJobAs(HANDLE printer, LPCSTR document, LPCSTR machine, LPCSTR user, DWORD pages, const void* data,

@@ -133,6 +133,11 @@ BOOL DeletePrinter(HANDLE printer);
 DWORD StartDocPrinterA(HANDLE printer, DWORD level, LPBYTE docInfo);
 BOOL WritePrinter(HANDLE printer, LPVOID data, DWORD size, LPDWORD written);
 BOOL EndDocPrinter(HANDLE printer);
+// StartPagePrinter / EndPagePrinter: bracket each page of the open job (FALSE, ERROR_INVALID_PARAMETER
+// without one); the job's TotalPages is the number of pages ended, recorded by EndDocPrinter (Windows
+// counts them as they end), and stays as it was when no page was ended.
+BOOL StartPagePrinter(HANDLE printer);
+BOOL EndPagePrinter(HANDLE printer);
 
 // Extensions of this spooler for the tools and the simulated printer (no Windows counterpart).
 // Queues a job with the given owner, as a job sent from another computer would arrive.

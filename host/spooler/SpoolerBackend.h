@@ -30,10 +30,10 @@ public:
     virtual bool SetJobPaused(const std::string& printer, DWORD id, bool paused) = 0;
 
     // A document: begun (the job exists and is spooling; its id, 0 on failure), written in pieces,
-    // finished (handed to the printer) or aborted (the job is gone).
+    // finished (handed to the printer, with the pages it holds when they were counted) or cancelled.
     virtual DWORD BeginJob(const std::string& printer, const JobRecord& job, int copies) = 0;
     virtual bool WriteJob(const std::string& printer, DWORD id, const void* data, DWORD size) = 0;
-    virtual bool FinishJob(const std::string& printer, DWORD id) = 0;
+    virtual bool FinishJob(const std::string& printer, DWORD id, DWORD pages) = 0;
 
     // A job as another computer's would arrive, its progress, and its data file (the simulated printer
     // and the tools use these; false or 0 where the backend cannot offer them).

@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <new>
 #include <string>
 
 namespace {
@@ -31,7 +32,9 @@ struct TraceState {
 };
 
 TraceState& State() {
-    static TraceState* state = new TraceState; // never destroyed: scopes may close during exit
+    // Never destroyed: scopes may close during exit. Built in place, so that taking it cannot fail.
+    alignas(TraceState) static unsigned char storage[sizeof(TraceState)];
+    static TraceState* state = new (storage) TraceState;
     return *state;
 }
 
@@ -70,6 +73,36 @@ void WriteEntry(const CTraceScope& scope, const std::string& text) {
     auto& state = State();
     std::lock_guard guard(state.lock);
     AppendToTraceFile(Prefix(scope.m_dwCategory) + Indentation(scope.m_dwCategory) + text);
+}
+
+void WriteDump(const CTraceScope& scope, const unsigned char* bytes, host::DWORD length) {
+    auto& state = State();
+    std::lock_guard guard(state.lock);
+    const std::string indent = Indentation(scope.m_dwCategory);
+    std::string text = Prefix(scope.m_dwCategory) + indent + kDumpHeader;
+    text += kPrefixBlanks + indent + kDumpRule;
+    for (host::DWORD row = 0; row < length; row += 16) {
+        char cell[16];
+        std::snprintf(cell, sizeof cell, "%04X:", static_cast<unsigned>(row));
+        text += kPrefixBlanks + indent + cell;
+        std::string column;
+        for (host::DWORD i = 0; i < 16; ++i) {
+            const bool present = row + i < length;
+            if (i == 8)
+                text += present ? " -" : "  ";
+            if (!present) {
+                text += "   ";
+                column += ' ';
+                continue;
+            }
+            const unsigned char b = bytes[row + i];
+            std::snprintf(cell, sizeof cell, " %02x", b);
+            text += cell;
+            column += (b >= 0x20 && b <= 0x7E) ? static_cast<char>(b) : '.';
+        }
+        text += "   " + column + "\n";
+    }
+    AppendToTraceFile(text);
 }
 
 } // namespace
@@ -115,6 +148,8 @@ CTraceScope::~CTraceScope() {
     --state.openScopes;
 }
 
+// An entry that cannot be built for want of memory is lost like one the file refuses: the scopes'
+// destructors write too, and tracing never changes what the traced code does.
 int TraceLine(const CTraceScope& scope, const char* format, ...) {
     if (!scope.m_bActive)
         return 0;
@@ -124,43 +159,22 @@ int TraceLine(const CTraceScope& scope, const char* format, ...) {
     va_copy(copy, args);
     const int needed = std::vsnprintf(nullptr, 0, format, copy);
     va_end(copy);
-    std::string text(needed > 0 ? static_cast<std::size_t>(needed) : 0, '\0');
-    if (needed > 0)
-        std::vsnprintf(text.data(), text.size() + 1, format, args);
+    try {
+        std::string text(needed > 0 ? static_cast<std::size_t>(needed) : 0, '\0');
+        if (needed > 0)
+            std::vsnprintf(text.data(), text.size() + 1, format, args);
+        WriteEntry(scope, text);
+    } catch (const std::bad_alloc&) {
+    }
     va_end(args);
-    WriteEntry(scope, text);
     return scope.m_bActive;
 }
 
 void TraceDump(const CTraceScope& scope, const void* data, host::DWORD length) {
     if (!scope.m_bActive || data == nullptr || length == 0)
         return;
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    auto& state = State();
-    std::lock_guard guard(state.lock);
-    const std::string indent = Indentation(scope.m_dwCategory);
-    std::string text = Prefix(scope.m_dwCategory) + indent + kDumpHeader;
-    text += kPrefixBlanks + indent + kDumpRule;
-    for (host::DWORD row = 0; row < length; row += 16) {
-        char cell[16];
-        std::snprintf(cell, sizeof cell, "%04X:", static_cast<unsigned>(row));
-        text += kPrefixBlanks + indent + cell;
-        std::string column;
-        for (host::DWORD i = 0; i < 16; ++i) {
-            const bool present = row + i < length;
-            if (i == 8)
-                text += present ? " -" : "  ";
-            if (!present) {
-                text += "   ";
-                column += ' ';
-                continue;
-            }
-            const unsigned char b = bytes[row + i];
-            std::snprintf(cell, sizeof cell, " %02x", b);
-            text += cell;
-            column += (b >= 0x20 && b <= 0x7E) ? static_cast<char>(b) : '.';
-        }
-        text += "   " + column + "\n";
+    try {
+        WriteDump(scope, static_cast<const unsigned char*>(data), length);
+    } catch (const std::bad_alloc&) {
     }
-    AppendToTraceFile(text);
 }

@@ -1,5 +1,7 @@
 #include "monitor/bidi/CTwApiChannel.h"
 
+#include "monitor/bidi/TwApiFunctions.h"
+
 #include <cstring>
 
 CTwApiChannel::CTwApiChannel(int byName, const char* name, host::DWORD channelId, host::DWORD mask)
@@ -80,7 +82,17 @@ void CTwApiChannel::Close() {
     m_nHandle = -1;
 }
 
+int CTwApiChannel::Reopen() {
+    Close();
+    const int handle = Open();
+    if (IsOpen() && m_pNotifyWindow != nullptr)
+        CTwApiClient::SetOption(handle, kTwOptionNotifyWindow, m_pNotifyWindow);
+    return handle;
+}
+
 int CTwApiChannel::SetOption(int option, void* value) {
+    if (option == kTwOptionNotifyWindow)
+        m_pNotifyWindow = value;
     return CTwApiClient::SetOption(GetHandle(), option, value);
 }
 

@@ -28,7 +28,12 @@ public:
     // Opens the selected channel: the handle (negative on failure); 0 without a selection.
     int Open();
     void Close();
+    // Closes the channel and opens the selected one again on a fresh connection; the window set with
+    // the notify option is set on the new handle. The new handle (negative on failure), 0 without a
+    // selection.
+    int Reopen();
 
+    // Option kTwOptionNotifyWindow is remembered for Reopen.
     int SetOption(int option, void* value);
     int GetDeviceID(host::BYTE* buffer, int* size);
     int GetStatus(host::BYTE* buffer, int* size);
@@ -44,6 +49,9 @@ public:
     int m_nHandle = -1;
 
 private:
+    // The address given with the notify option; null when none was set.
+    void* m_pNotifyWindow = nullptr;
+
     // Takes the library object's list (fetched when it has none): 1, or 0 on failure.
     int FetchChannelList();
 };

@@ -2,15 +2,15 @@
 
 #include "monitor/bidi/CTraceScope.h"
 #include "monitor/bidi/CTwApiClient.h"
+#include "monitor/bidi/TwApiFunctions.h"
 #include "monitor/netcmd/PrinterCommandBytes.h"
 #include "monitor/netcmd/SnmpCommunity.h"
 #include "monitor/netcmd/SnmpRequestEnvelope.h"
 
 #include <algorithm>
+#include <new>
 
 namespace {
-
-constexpr int kSizeNeeded = -4;
 
 void TraceCommand(const CTraceScope& scope, int command, int id) {
     TraceLine(scope, "Command : %d\n", command & 0xFF);
@@ -18,9 +18,13 @@ void TraceCommand(const CTraceScope& scope, int command, int id) {
 }
 
 // A block sent as it stands; no answer is awaited and a library that is not ready sends nothing.
-void SendBlock(CTwApiClient& client, int channel, const host::BYTE* bytes, int length) {
-    if (client.IsReady())
-        client.Send(channel, bytes, length);
+// 1, or the library's error when the send failed: a channel whose printer went away fails here, and
+// the caller can open it again.
+int SendBlock(CTwApiClient& client, int channel, const host::BYTE* bytes, int length) {
+    if (!client.IsReady())
+        return 1;
+    const int sent = client.Send(channel, bytes, length);
+    return sent < 0 ? sent : 1;
 }
 
 } // namespace
@@ -32,8 +36,7 @@ int StatusControl(int channel, int command, int network, int id) {
         return StatusControlDirect(channel, command, id);
     CTwApiClient client; // keeps the library loaded while the command goes out
     const auto block = MakeLocalCommandBlock(command, static_cast<host::BYTE>(id));
-    SendBlock(client, channel, block.data(), static_cast<int>(block.size()));
-    return 1;
+    return SendBlock(client, channel, block.data(), static_cast<int>(block.size()));
 }
 
 int ResetPrinterEx(int channel, int network) {
@@ -42,8 +45,7 @@ int ResetPrinterEx(int channel, int network) {
         return StatusControlDirect(channel, kNetworkResetCommand, 0);
     CTwApiClient client;
     const auto block = MakeLocalResetBlock();
-    SendBlock(client, channel, block.data(), static_cast<int>(block.size()));
-    return 1;
+    return SendBlock(client, channel, block.data(), static_cast<int>(block.size()));
 }
 
 int StatusControlDirect(int channel, int command, int id) {
@@ -52,9 +54,9 @@ int StatusControlDirect(int channel, int command, int id) {
     CTwApiClient client;
     const std::vector<host::BYTE> request =
         BuildCommandRequestEnvelope(SnmpCommunityName(), command, static_cast<host::BYTE>(id));
-    if (!request.empty())
-        SendBlock(client, channel, request.data(), static_cast<int>(request.size()));
-    return 1;
+    if (request.empty())
+        return 1;
+    return SendBlock(client, channel, request.data(), static_cast<int>(request.size()));
 }
 
 int ReadCommandChannel(int channel, std::vector<host::BYTE>& data) {
@@ -66,9 +68,14 @@ int ReadCommandChannel(int channel, std::vector<host::BYTE>& data) {
     const int query = client.Receive(channel, nullptr, &size, 0);
     if (query == 0)
         return 0;
-    if (query != kSizeNeeded || size <= 0)
+    if (query != kTwBufferTooSmall || size <= 0)
         return -1;
-    data.resize(static_cast<std::size_t>(size));
+    // However large the size the library names, a buffer it cannot have is a failure, not an end.
+    try {
+        data.resize(static_cast<std::size_t>(size));
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
     const int got = client.Receive(channel, data.data(), &size, 0);
     if (got <= 0) {
         data.clear();

@@ -5,25 +5,20 @@
 #include "monitor/bidi/CTraceScope.h"
 #include "monitor/engine/TracedHandle.h"
 #include "monitor/startup/CPrinterProfile.h"
+#include "monitor/status/CStatusObject.h"
 
 #include "host/base/Profile.h"
 #include "host/window/MessageApi.h"
 
 namespace {
 
-constexpr int kPrinting = 2;
-constexpr int kPrintingSuspended = 3;
-constexpr int kIdle = 1;
-
-constexpr int kCategoryReady = 0;
-constexpr int kCategoryWarning = 1;
-constexpr int kCategoryError = 2;
-constexpr int kCategoryCommError = 3;
+// A category no status has, and that does not count as an error either.
+constexpr int kCategoryQuietOther = 4;
 
 // The categories that do not count as an error while nothing prints.
 bool IsQuietCategory(int category) {
-    return category == kCategoryReady || category == kCategoryWarning || category == kCategoryCommError ||
-           category == 4;
+    return category == kMonitorCategoryReady || category == kMonitorCategoryWarning ||
+           category == kMonitorCategoryCommError || category == kCategoryQuietOther;
 }
 
 } // namespace
@@ -79,8 +74,9 @@ int CMonitor::ChkKeepMonitor(int category, int notify, int printing, int sameSta
             TraceLine(trace, "status is changed. \n");
         }
 
-        if (printing == kPrinting || printing == kPrintingSuspended) {
-            TraceLine(trace, printing == kPrinting ? "*** PRINTING NOW ***\n" : "*** SUSPEND PRINTING ***\n");
+        if (printing == kPrintingStatePrinting || printing == kPrintingStateSuspended) {
+            TraceLine(trace, printing == kPrintingStatePrinting ? "*** PRINTING NOW ***\n"
+                                                                : "*** SUSPEND PRINTING ***\n");
             StopQuitTimer(window);
         } else {
             TraceLine(trace, "*** NOT PRINTING NOW ***\n");
@@ -89,7 +85,8 @@ int CMonitor::ChkKeepMonitor(int category, int notify, int printing, int sameSta
                 TraceLine(trace, "Status is not Error or Comm/Conf Error\n");
             const int paused = ChkSpoolerPause();
             const int jobs = ChkSpoolerJob();
-            const bool printFinished = m_nPrevPrinting == kPrinting && printing == kIdle;
+            const bool printFinished =
+                m_nPrevPrinting == kPrintingStatePrinting && printing == kPrintingStateIdle;
             if (paused == 1 || error || jobs > 0) {
                 TraceLine(trace, "*** ERROR NOW ***\n");
                 if (printFinished) {
@@ -132,7 +129,7 @@ int CMonitor::ChkKeepMonitor(int category, int notify, int printing, int sameSta
         }
     }
 
-    if (readResult > 0 && printing != kPrintingSuspended)
+    if (readResult > 0 && printing != kPrintingStateSuspended)
         m_nPrevPrinting = printing;
     m_bKeep = result;
     TraceLine(trace, "ChkKeepMonitor Return : %d\n", result);
@@ -141,11 +138,11 @@ int CMonitor::ChkKeepMonitor(int category, int notify, int printing, int sameSta
 
 int CMonitor::ChkTimeout(host::HWND window, int category, int printing) {
     CTraceScope trace("CMonitor::ChkTimeout", 0);
-    if (printing == kPrinting)
+    if (printing == kPrintingStatePrinting)
         return 0;
     const int paused = ChkSpoolerPause();
     const int jobs = ChkSpoolerJob();
-    if (paused == 1 || category == kCategoryError || jobs > 0) {
+    if (paused == 1 || category == kMonitorCategoryError || jobs > 0) {
         if (m_nQuitTimer != 0) {
             TraceLine(trace, "Stop the Quittimer\n");
             StopQuitTimer(window);
@@ -167,12 +164,12 @@ int CMonitor::ChkTimeout(host::HWND window, int category, int printing) {
         // A warning that lasts longer than "TimeOutCount" ends monitoring on its own; before that it is
         // taken like a ready status, so that with the usual settings a warning that nobody needs to see
         // (the window stays hidden) does not keep a background monitor alive longer than a ready printer.
-        if (category == kCategoryWarning && m_nQuitTicks > limit("TimeOutCount", 10)) {
+        if (category == kMonitorCategoryWarning && m_nQuitTicks > limit("TimeOutCount", 10)) {
             TraceLine(trace, "Warnning continues %d times on Quittimer\n", static_cast<int>(m_nQuitTicks));
             quit = true;
         }
-        const bool readyLike =
-            category == kCategoryReady || category == kCategoryCommError || category == kCategoryWarning;
+        const bool readyLike = category == kMonitorCategoryReady || category == kMonitorCategoryCommError ||
+                               category == kMonitorCategoryWarning;
         if (!quit && readyLike && m_nQuitTicks > limit("TimeOutCountReadyErr", 1)) {
             TraceLine(trace, "No error or continues %d times on Quittimer\n", static_cast<int>(m_nQuitTicks));
             quit = true;
@@ -195,7 +192,7 @@ int CMonitor::ResumeMon(host::HWND window) {
     m_bPrintComplete = 0;
     m_bMonitorMode = 1;
     m_bKeep = 1;
-    m_nPrevPrinting = kIdle;
+    m_nPrevPrinting = kPrintingStateIdle;
     if (m_nQuitTimer != 0) {
         TraceLine(trace, "Reset the Quittimer\n");
         StopQuitTimer(window);

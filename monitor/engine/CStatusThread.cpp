@@ -66,7 +66,7 @@ CStatusThread::~CStatusThread() {
 
 int CStatusThread::Initialize(CPrinterProfile* profile) {
     CTraceScope trace("CStatusThread::Initialize", 1);
-    if (m_nState == 0 || profile == nullptr)
+    if (m_nState == kStateRunning || profile == nullptr)
         return 0;
     m_pProfile = profile;
     m_nConfirmSupport = static_cast<int>(host::GetPrivateProfileIntA(
@@ -86,11 +86,11 @@ int CStatusThread::Initialize(CPrinterProfile* profile) {
             notReady = channel;
     if (m_pStatusChannel == nullptr || m_pInfoChannel == nullptr || notReady != nullptr) {
         if (notReady != nullptr) {
-            m_nState = 3;
+            m_nState = kStateLibraryNotReady;
             Locked lock(m_Lock);
             m_nStoredResult = notReady->GetLastResult();
         } else {
-            m_nState = 2;
+            m_nState = kStateNoMemory;
         }
         TraceLine(trace, "Initialize error : %d,  StatusChannel:%08x, InfoChannel:%08x\n", m_nState,
                   TracedHandle(m_pStatusChannel.get()), TracedHandle(m_pInfoChannel.get()));
@@ -98,7 +98,7 @@ int CStatusThread::Initialize(CPrinterProfile* profile) {
         m_pStatusChannel.reset();
         return 0;
     }
-    m_nState = 0;
+    m_nState = kStateRunning;
     TraceLine(trace, "Initialize successful\n");
     if (StartThread() < 0) {
         TraceLine(trace, "Thread start failure\n");
@@ -111,12 +111,12 @@ int CStatusThread::GetStartResult(int* state, int* result) const {
     if (state != nullptr)
         *state = m_nState;
     if (result != nullptr)
-        *result = m_nState == 3 ? m_nStoredResult : 0;
-    return m_nState == 0 ? 1 : 0;
+        *result = m_nState == kStateLibraryNotReady ? m_nStoredResult : 0;
+    return m_nState == kStateRunning ? 1 : 0;
 }
 
 int CStatusThread::StartThread() {
-    if (m_nState != 0)
+    if (m_nState != kStateRunning)
         return -1;
     if (m_hThread != nullptr) {
         if (CheckFinish(0) == 0)
@@ -164,13 +164,13 @@ int CStatusThread::ControlThread(int command) {
     TraceLine(trace, "cmd : %d\n", command);
     Locked lock(m_Lock);
     switch (command) {
-    case 0:
+    case kAskPending:
         return m_nControlCommand != 0 ? -1 : 0;
-    case 1:
+    case kDropPending:
         m_nControlCommand = 0;
         return 0;
-    case 2:
-    case 3:
+    case kPollNow:
+    case kDiscardAndWait:
         if (m_nControlCommand != 0)
             return -1;
         m_nControlCommand = command;
@@ -231,6 +231,27 @@ CTwApiChannel* CStatusThread::GetCommandChannel() {
     return m_pCommandChannel;
 }
 
+// The channel is reopened here, on the sending side, rather than inside the communication library or
+// by the worker: the library notices a lost connection only when its reader ends, which it reports to
+// nobody, and the status polls use connections of their own, so they recover while the command channel
+// stays dead. A failed send is the first sign the program gets. Reopening on this thread keeps the
+// channel in one thread's hands: once the channel is the command channel the worker touches it again
+// only after StopThread, which runs on this thread too.
+int CStatusThread::SendCommand(const std::function<int(int channelHandle)>& send) {
+    CTraceScope trace("CStatusThread::SendCommand", 1);
+    CTwApiChannel* channel = GetCommandChannel();
+    if (channel == nullptr)
+        return -1;
+    const int result = send(channel->GetHandle());
+    if (result >= 0)
+        return result;
+    const int handle = channel->Reopen();
+    TraceLine(trace, "Send error : %d, Reopen : %d\n", result, handle);
+    if (!channel->IsOpen())
+        return result;
+    return send(channel->GetHandle());
+}
+
 host::DWORD CStatusThread::ThreadProc(host::LPVOID self) {
     static_cast<CStatusThread*>(self)->ThreadMain();
     return 0;
@@ -241,7 +262,7 @@ void CStatusThread::ThreadMain() {
     SetThreadInfo(kWorkerStarted);
     m_nInterval = GetMonitoringInterval(m_pProfile, 0);
     if (m_nInterval <= 0)
-        m_nInterval = 10;
+        m_nInterval = kDefaultInterval;
     TraceLine(trace, "Processing interval : %d[s]\n", m_nInterval);
     SetThreadInfo(kIntervalKnown);
     CTwApiChannel* status = m_pStatusChannel.get();
@@ -332,7 +353,7 @@ int CStatusThread::CheckFinish(host::DWORD timeoutMs) {
             m_nControlCommand = 0;
         }
         TraceLine(trace, "ctr cmd : %d\n", command);
-        if (command == 3)
+        if (command == kDiscardAndWait)
             continue;
         TraceLine(trace, "ret: %d\n", 0);
         return 0;
@@ -441,7 +462,7 @@ int CStatusThread::SetStatusBuffer(host::DWORD channel, const host::BYTE* block,
     {
         Locked lock(m_Lock);
         // A status read before a printer command must not replace the window's view of the command.
-        if (m_nControlCommand == 3)
+        if (m_nControlCommand == kDiscardAndWait)
             return 1;
         m_dwStoredChannel = channel;
         m_nStoredSize = copy != nullptr ? size : 0;

@@ -6,10 +6,12 @@
 #include "monitor/bidi/CTwApiChannel.h"
 #include "monitor/status/CStatusInfo.h"
 #include "monitor/status/CStatusObject.h"
+#include "monitor/status/StatusTables.h"
 
 #include "host/base/WinTypes.h"
 #include "host/kernel/CriticalSection.h"
 
+#include <functional>
 #include <memory>
 
 class CPrinterProfile;
@@ -21,18 +23,30 @@ inline constexpr host::UINT WM_STT_GET_STATUS = 0x0400 + 101;
 
 class CStatusThread {
 public:
-    // Internal status numbers (the stored option).
-    static constexpr int kStarting = 10;
-    static constexpr int kNoStatus = 20;
-    static constexpr int kNoStatusConfirmed = 30;
-    static constexpr int kModelDiffers = 40;
+    // Object states.
+    static constexpr int kStateRunning = 0; // initialised, the worker started
+    static constexpr int kStateNew = 1;
+    static constexpr int kStateNoMemory = 2;
+    static constexpr int kStateLibraryNotReady = 3;
+    // Internal status numbers (the stored option), as the status table knows them.
+    static constexpr int kStarting = static_cast<int>(kInternalStatusStarting);
+    static constexpr int kNoStatus = static_cast<int>(kInternalStatusUnreachable);
+    static constexpr int kNoStatusConfirmed = static_cast<int>(kInternalStatusNotConfirmed);
+    static constexpr int kModelDiffers = static_cast<int>(kInternalStatusError);
+    // Control commands (ControlThread).
+    static constexpr int kAskPending = 0;
+    static constexpr int kDropPending = 1;
+    static constexpr int kPollNow = 2;
+    static constexpr int kDiscardAndWait = 3;
     // Thread info bits.
     static constexpr host::DWORD kWorkerStarted = 1;
     static constexpr host::DWORD kIntervalKnown = 2;
     static constexpr host::DWORD kModelEqual = 4;
     static constexpr host::DWORD kPolling = 8;
     static constexpr host::DWORD kBlockDelivered = 16;
-    static constexpr host::DWORD kStatusChannelId = 0x10000006;
+    // Seconds between polls until the driver key or the resources name an interval.
+    static constexpr int kDefaultInterval = 10;
+    static constexpr host::DWORD kStatusChannelId = kStatusChannel; // the status table's channel
     static constexpr host::DWORD kNetworkChannelId = 0x4;
 
     CStatusThread();
@@ -49,8 +63,9 @@ public:
     int StartThread();
     // Asks the worker to end (and waits for it with wait = 1): 0 when there is none, else 1.
     int StopThread(int wait);
-    // 0 asks whether a command is pending (-1 yes); 1 drops it; 2 (poll now) and 3 (discard and wait a
-    // full interval) are stored unless one is pending (-1); other values -1.
+    // kAskPending: -1 when a command is pending, else 0; kDropPending drops it (0); kPollNow and
+    // kDiscardAndWait (discard the status being read and wait a full interval) are stored unless one
+    // is pending (-1); other values -1.
     int ControlThread(int command);
     host::DWORD GetThreadInfo(host::DWORD mask);
     // A new status object from the stored status; the stored result goes to *result.
@@ -59,15 +74,19 @@ public:
     host::HWND SetNotifyWindow(host::HWND window);
     host::HWND GetNotifyWindow();
     CTwApiChannel* GetCommandChannel();
+    // Runs send(handle) on the command channel, on the user-interface thread. When it fails, the
+    // channel is reopened and send runs once more: a printer that was switched off and on again has
+    // dropped the channel's connection. The result of the last run; -1 without a command channel.
+    int SendCommand(const std::function<int(int channelHandle)>& send);
 
-    int m_nState = 1;
+    int m_nState = kStateNew;
     host::CRITICAL_SECTION m_Lock;
     host::HANDLE m_hThread = nullptr;
     std::unique_ptr<CTwApiChannel> m_pStatusChannel;
     std::unique_ptr<CTwApiChannel> m_pInfoChannel;
     CTwApiChannel* m_pCommandChannel = nullptr;
     CPrinterProfile* m_pProfile = nullptr;
-    int m_nInterval = 10;
+    int m_nInterval = kDefaultInterval;
     int m_nConfirmSupport = 0;
     host::HANDLE m_hWakeEvent = nullptr;
     int m_bStop = 0;

@@ -38,7 +38,12 @@ CStatusInfo::CStatusInfo(std::shared_ptr<const StatusEnvironment> environment)
 std::unique_ptr<StatusTrace::Scope> CStatusInfo::OpenTrace(const char* name) const {
     if (!environment_ || !environment_->trace)
         return nullptr;
-    return environment_->trace->Open(name);
+    // A scope that cannot be had loses its lines; tracing never changes what the model does.
+    try {
+        return environment_->trace->Open(name);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 int CStatusInfo::SearchStatusInfo(DWORD kind, DWORD statusNo) const {
@@ -62,13 +67,21 @@ int CStatusInfo::SearchStatusInfo(DWORD kind, DWORD statusNo) const {
     return found;
 }
 
+// A node that cannot be allocated is skipped; the status keeps the others.
+void CStatusInfo::AppendNode(CStatusObject& status, const NotifyNode& node) {
+    try {
+        status.nodes.push_back(node);
+    } catch (const std::bad_alloc&) {
+    }
+}
+
 void CStatusInfo::BuildNodes(CStatusObject& status, int rowIndex) const {
     for (int i = rowIndex; i < kStatusTableRows; ++i) {
         const StatusRow& row = kStatusTable[i];
         const bool chained = (row.rowFlags & kRowChained) != 0;
         if (const NotifyTypeEntry* type = FindNotifyType(row.notifyType))
-            status.nodes.push_back(
-                {type->textId, type->notifyType, type->severity, chained ? row.auxValue >> 16 : 0});
+            AppendNode(status,
+                       {type->textId, type->notifyType, type->severity, chained ? row.auxValue >> 16 : 0});
         if (!chained || i + 1 >= kStatusTableRows)
             break;
         const StatusRow& next = kStatusTable[i + 1];
@@ -76,11 +89,21 @@ void CStatusInfo::BuildNodes(CStatusObject& status, int rowIndex) const {
             break;
     }
     if (status.nodes.empty())
-        status.nodes.push_back({0, kStatusTable[rowIndex].notifyType, 0, 0});
+        AppendNode(status, {0, kStatusTable[rowIndex].notifyType, 0, 0});
 }
 
 std::unique_ptr<CStatusObject> CStatusInfo::CreateStatusObject(DWORD channel, const BYTE* block, DWORD size,
                                                                DWORD option) const {
+    // Memory that runs short anywhere on the way (the object, its detail texts) means no object.
+    try {
+        return BuildStatusObject(channel, block, size, option);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+std::unique_ptr<CStatusObject> CStatusInfo::BuildStatusObject(DWORD channel, const BYTE* block, DWORD size,
+                                                              DWORD option) const {
     auto trace = OpenTrace("CStatusInfo::CreateStatusObject");
     if (trace) {
         TraceLine(trace.get(), "Channel : %08x\n", channel);

@@ -51,7 +51,11 @@ public:
 
 private:
     std::unique_ptr<StatusTrace::Scope> OpenTrace(const char* name) const;
+    // CreateStatusObject without its guard against short memory.
+    std::unique_ptr<CStatusObject> BuildStatusObject(host::DWORD channel, const host::BYTE* block,
+                                                     host::DWORD size, host::DWORD option) const;
     void BuildNodes(CStatusObject& status, int rowIndex) const;
+    static void AppendNode(CStatusObject& status, const NotifyNode& node);
 
     std::shared_ptr<const StatusEnvironment> environment_;
     std::string profileFile_;

@@ -55,9 +55,16 @@ int CStatusObject::UpdateKeepingBits(const CStatusObject* newer) {
 }
 
 std::unique_ptr<StatusPictureSet> CStatusObject::GetPictureSet() const {
-    std::unique_ptr<StatusPictureSet> set(new (std::nothrow) StatusPictureSet);
-    if (!set)
+    // A set that cannot be built whole is released: the view keeps what it shows.
+    try {
+        return BuildPictureSet();
+    } catch (const std::bad_alloc&) {
         return nullptr;
+    }
+}
+
+std::unique_ptr<StatusPictureSet> CStatusObject::BuildPictureSet() const {
+    auto set = std::make_unique<StatusPictureSet>();
     StatusClassEntry entry = classEntry;
     entry.iconFlags |= (WarningBits() & kOverlayWarningBits) << 10;
     set->pictures.push_back(entry.pictureId);

@@ -15,6 +15,18 @@
 #include <string>
 #include <vector>
 
+// Printing states (GetPrintingState): 0 nothing known, then these.
+inline constexpr int kPrintingStateUnknown = 0;
+inline constexpr int kPrintingStateIdle = 1;
+inline constexpr int kPrintingStatePrinting = 2;
+inline constexpr int kPrintingStateSuspended = 3;
+
+// Monitor categories (GetMonitorCategory).
+inline constexpr int kMonitorCategoryReady = 0;
+inline constexpr int kMonitorCategoryWarning = 1;
+inline constexpr int kMonitorCategoryError = 2;
+inline constexpr int kMonitorCategoryCommError = 3;
+
 class CStatusObject {
 public:
     CStatusObject() = default;
@@ -50,7 +62,8 @@ public:
     host::DWORD GetDetailEntries(StatusDetailEntry* entries, int* count) const;
 
     // Classification and notification decisions.
-    // 0 or 1 not printing, 2 printing, 3 printing suspended.
+    // kPrintingStateUnknown or kPrintingStateIdle not printing, kPrintingStatePrinting,
+    // kPrintingStateSuspended.
     int GetPrintingState() const;
     // Severity of the effective notification type: 0 none, 1 error, 2 warning.
     host::DWORD GetSeverity() const;
@@ -82,6 +95,8 @@ public:
     std::shared_ptr<const StatusEnvironment> environment;
 
 private:
+    // GetPictureSet without its guard against short memory.
+    std::unique_ptr<StatusPictureSet> BuildPictureSet() const;
     host::DWORD WarningBits() const { return hasRecord ? record.warningBits : 0; }
     host::DWORD AllNodeMasks() const;
     host::DWORD NodeSelector(const NotifyNode& node, host::DWORD all) const;
@@ -96,7 +111,7 @@ int GetNotifySetting(const StatusEnvironment* environment, const char* printerNa
 // Which of two statuses matters more: 1 `a`, -1 `b`, 0 equal.
 int ComparePriority(const CStatusObject* a, const CStatusObject* b);
 
-// The monitor controller's view of a status: 0 ready, 1 warning, 2 error, 3 communication error.
+// The monitor controller's view of a status: one of the kMonitorCategory numbers.
 int GetMonitorCategory(const CStatusObject* object);
 
 // Today's local date as year * 10000 + month * 100 + day, the form "PopupLimit_Date" keeps.

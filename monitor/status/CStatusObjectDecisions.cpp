@@ -79,20 +79,20 @@ DWORD CStatusObject::NodeSelector(const NotifyNode& node, DWORD all) const {
 
 int CStatusObject::GetPrintingState() const {
     if (!hasRecord)
-        return 0;
-    int state = 0;
+        return kPrintingStateUnknown;
+    int state = kPrintingStateUnknown;
     if (record.activity == 0 || record.activity == 18)
-        state = 0;
+        state = kPrintingStateUnknown;
     else if (record.activity == 1)
-        state = 1;
+        state = kPrintingStateIdle;
     else
-        state = 2;
+        state = kPrintingStatePrinting;
     if (GetEffectiveType() == kNotifyBusy)
-        state = 2;
+        state = kPrintingStatePrinting;
     if (row.statusNo == kStatusReady)
-        return 1;
-    if (row.statusNo == kStatusSuspended && state != 2)
-        return 3;
+        return kPrintingStateIdle;
+    if (row.statusNo == kStatusSuspended && state != kPrintingStatePrinting)
+        return kPrintingStateSuspended;
     return state;
 }
 
@@ -272,16 +272,16 @@ int ComparePriority(const CStatusObject* a, const CStatusObject* b) {
 
 int GetMonitorCategory(const CStatusObject* object) {
     if (!object)
-        return 0;
+        return kMonitorCategoryReady;
     if (object->row.statusNo == kInternalStatusUnreachable ||
         object->row.statusNo == kInternalStatusNotConfirmed)
-        return 3;
+        return kMonitorCategoryCommError;
     switch (object->GetSeverity()) {
     case kSeverityError:
-        return 2;
+        return kMonitorCategoryError;
     case kSeverityWarning:
-        return 1;
+        return kMonitorCategoryWarning;
     default:
-        return 0;
+        return kMonitorCategoryReady;
     }
 }

@@ -71,6 +71,7 @@ inline constexpr host::DWORD kStatusOtherJobError = 3;
 inline constexpr host::DWORD kStatusJobMode = 4;
 inline constexpr host::DWORD kStatusPrinterStatus16 = 16;
 inline constexpr host::DWORD kStatusReady = 1000;
+inline constexpr host::DWORD kStatusPrinting = 1002;
 inline constexpr host::DWORD kStatusSuspended = 1006;
 inline constexpr host::DWORD kStatusOtherJobReady = 1012;
 

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int kSlotControls[3] = {IDC_PRNCONTROL_BTN_1, IDC_PRNCONTROL_BTN_2, IDC_PRNCONTROL_BTN_3};
-constexpr int kPrintingState = 2;
 
 void PostButtonStyle(host::HWND button, bool isDefault) {
     host::PostMessageA(button, host::BM_SETSTYLE, isDefault ? host::BS_DEFPUSHBUTTON : host::BS_PUSHBUTTON,
@@ -141,8 +140,8 @@ int CStatusView::ButtonSetOf(CStatusObject* status, const CTraceScope& trace) {
         m_bCancelFromStatus = 1;
     } else {
         m_bCancelFromStatus = 0;
-        if (hasRecord && status->GetPrintingState() == kPrintingState && locality == kLocalityThisComputer &&
-            (flags & kNoAutoCancel) == 0) {
+        if (hasRecord && status->GetPrintingState() == kPrintingStatePrinting &&
+            locality == kLocalityThisComputer && (flags & kNoAutoCancel) == 0) {
             if (buttons == 0)
                 buttons |= kCloseButton;
             buttons |= kCancelButton;

@@ -113,7 +113,7 @@ int COrbDialog::DoModal(int startMode, CPrinterProfile* profile, CStatusThread* 
     int state = 0;
     int result = 0;
     if (statusThread->GetStartResult(&state, &result) == 0) {
-        if (state == 3) {
+        if (state == CStatusThread::kStateLibraryNotReady) {
             CErrorNotice notice;
             notice.SetCode(result);
             notice.Show(nullptr);
@@ -503,11 +503,12 @@ void COrbDialog::PlaceWindow(int type) {
 
 void COrbDialog::CheckProtocolError() {
     CTraceScope trace("COrbDialog::CheckProtocolError()", 0);
-    if (m_pCommandChannel == nullptr || m_pCommandChannel->IsOpen() == 0 || !m_pCurrentStatus)
+    // A channel the printer dropped is not open, but the send reopens it.
+    if (m_pCommandChannel == nullptr || !m_pCurrentStatus)
         return;
     const host::BYTE error = m_pCurrentStatus->hasRecord ? m_pCurrentStatus->record.protocolError : 0;
     if (error >= 0x10)
-        StatusControl(ChannelHandle(), 1, IsNetworkChannel(), 0);
+        SendPrinterCommand(1, 0);
     char code[8] = {};
     std::snprintf(code, sizeof code, " %02Xh", static_cast<unsigned>(error));
     const std::string text = LoadText(IDS_PROTOCOL_ERROR) + code;

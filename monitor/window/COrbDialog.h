@@ -127,6 +127,13 @@ private:
     // The command channel's handle and whether it is the network channel.
     int ChannelHandle() const;
     int IsNetworkChannel() const;
+    // A printer command (or the reset) on the command channel, through the status thread, which
+    // reopens a channel the printer dropped: 1 sent, negative when it could not go out.
+    int SendPrinterCommand(int command, int id);
+    int SendPrinterReset();
+    // Whether the data read from the command channel is the printer's answer to this window's
+    // command; what the test finds goes to the trace log.
+    int IsTargetCommandResponce(const host::BYTE* data, int size);
     // The name the printer's per-user values go by: the printer name, or the port name without one.
     const char* PrinterKeyName() const;
     // A copy of a status, or none when there is none or no memory for it (then `failure` is traced).

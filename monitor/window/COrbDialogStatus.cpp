@@ -4,6 +4,7 @@
 
 #include "monitor/bidi/CTraceScope.h"
 #include "monitor/bidi/CTwApiChannel.h"
+#include "monitor/bidi/ScopeResponseTrace.h"
 #include "monitor/bidi/StatusControl.h"
 #include "monitor/bidi/TwApiFunctions.h"
 #include "monitor/engine/CMonitor.h"
@@ -23,9 +24,9 @@ struct ButtonAction {
     host::DWORD statusShown;
 };
 constexpr ButtonAction kButtonActions[] = {
-    {3, 1002}, // button 1
-    {0, 1002}, // button 2
-    {1, 1000}, // button 3, the cancel button of the status
+    {3, kStatusPrinting}, // button 1
+    {0, kStatusPrinting}, // button 2
+    {1, kStatusReady},    // button 3, the cancel button of the status
 };
 constexpr int kResetButton = 4; // the cancel button the view adds while this computer prints
 constexpr int kCommandId = 0x77;
@@ -68,14 +69,14 @@ void COrbDialog::OnNewStatus() {
             host::DWORD threadCommand = 0;
             const host::DWORD command = m_pCurrentStatus->GetAutoCommands(&threadCommand);
             if (command == 1 || command == 2)
-                StatusControl(ChannelHandle(), static_cast<int>(command), IsNetworkChannel(), 0);
+                SendPrinterCommand(static_cast<int>(command), 0);
             if (threadCommand == 1)
                 m_Stopper.SetStopper(CStatusStopper::kAfterAutoCommand1, m_pCurrentStatus.get());
             else if (threadCommand == 2)
                 m_Stopper.SetStopper(CStatusStopper::kAfterAutoCommand2, m_pCurrentStatus.get());
             if (DialogType() == kDialogHidden && notify == 0 &&
                 (m_pCurrentStatus->row.flags & kFlagControlButton2) != 0)
-                StatusControl(ChannelHandle(), 0, IsNetworkChannel(), 0);
+                SendPrinterCommand(0, 0);
             CheckProtocolError();
         }
     }
@@ -101,19 +102,25 @@ void COrbDialog::OnPrinterControlButton(int controlId) {
     if (button < 1 || button > kResetButton)
         return;
     band.EnableCommandButtons(0, 0);
-    // Without a channel to the printer nothing can be sent: the buttons come back as they were.
-    if (m_pCommandChannel == nullptr || m_pCommandChannel->IsOpen() == 0) {
+    // Without a channel to the printer nothing can be sent: the buttons come back as they were. A
+    // channel the printer dropped is reopened by the send; a command that still cannot go out changes
+    // nothing either.
+    if (m_pCommandChannel == nullptr) {
         m_pViews->FocusBack();
         return;
     }
     if (button == kResetButton) {
-        ResetPrinterEx(ChannelHandle(), IsNetworkChannel());
+        SendPrinterReset();
         m_pViews->FocusBack();
         return;
     }
     const ButtonAction& action = kButtonActions[button - 1];
-    StatusControl(ChannelHandle(), action.printerCommand, IsNetworkChannel(), kCommandId);
-    m_pStatusThread->ControlThread(3);
+    if (SendPrinterCommand(action.printerCommand, kCommandId) < 0) {
+        TraceLine(trace, "The command cannot be sent.\n");
+        m_pViews->FocusBack();
+        return;
+    }
+    m_pStatusThread->ControlThread(CStatusThread::kDiscardAndWait);
     // A status read before the command must not overwrite what the command changes at once.
     host::MSG pending{};
     if (host::PeekMessageA(&pending, m_hWnd, WM_STT_GET_STATUS, WM_STT_GET_STATUS, host::PM_REMOVE))
@@ -144,13 +151,28 @@ void COrbDialog::OnCommandChannelData(host::WPARAM channelHandle) {
     if (result != 1)
         return;
     TraceDump(trace, data.data(), static_cast<host::DWORD>(data.size()));
-    const bool ownCommandAnswered =
-        m_Stopper.GetStopperState() == CStatusStopper::kAfterWindowCommand && m_pCurrentStatus &&
-        m_pCurrentStatus->record.auxCode2 == 0 &&
-        IsTargetCommandResponce(data.data(), static_cast<int>(data.size()),
-                                static_cast<int>(m_pCommandChannel->GetChannelId())) != 0;
+    const bool ownCommandAnswered = m_Stopper.GetStopperState() == CStatusStopper::kAfterWindowCommand &&
+                                    m_pCurrentStatus && m_pCurrentStatus->record.auxCode2 == 0 &&
+                                    IsTargetCommandResponce(data.data(), static_cast<int>(data.size())) != 0;
     if (ownCommandAnswered)
         m_Stopper.CancelStopper();
+}
+
+int COrbDialog::SendPrinterCommand(int command, int id) {
+    const int network = IsNetworkChannel();
+    return m_pStatusThread->SendCommand(
+        [&](int channel) { return StatusControl(channel, command, network, id); });
+}
+
+int COrbDialog::SendPrinterReset() {
+    const int network = IsNetworkChannel();
+    return m_pStatusThread->SendCommand([&](int channel) { return ResetPrinterEx(channel, network); });
+}
+
+int COrbDialog::IsTargetCommandResponce(const host::BYTE* data, int size) {
+    CTraceScope trace("COrbDialog::IsTargetCommandResponce", 0);
+    ScopeResponseTrace lines(trace);
+    return ::IsTargetCommandResponce(data, size, static_cast<int>(m_pCommandChannel->GetChannelId()), &lines);
 }
 
 void COrbDialog::OnQuitTimer() {

@@ -1,3 +1,4 @@
+// The page-description compiler: statements read line by line into the records of an enhanced metafile.
 #include "tools/emfgen/EmfCompiler.h"
 
 #include "host/base/CodePage.h"

@@ -1,3 +1,4 @@
+// The table of Windows constants resource scripts may name without defining them.
 #include "tools/orbrc/Constants.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Writes DIALOG and DIALOGEX templates with their items in the binary forms Windows reads.
 #include "tools/orbrc/DialogTemplate.h"
 
 #include "tools/orbrc/ByteBuffer.h"

@@ -1,3 +1,4 @@
+// Evaluates the integer expressions of resource scripts and #if lines.
 #include "tools/orbrc/Expression.h"
 
 namespace orbrc {

@@ -1,3 +1,4 @@
+// The resource-script preprocessor: tokens, includes, macros, conditionals and code-page pragmas.
 #include "tools/orbrc/Preprocessor.h"
 
 #include "tools/orbrc/Expression.h"

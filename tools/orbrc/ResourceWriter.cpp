@@ -1,3 +1,4 @@
+// Collects compiled resources and lays them out as one resource file.
 #include "tools/orbrc/ResourceWriter.h"
 
 #include "host/base/module/ResourceFormat.h"

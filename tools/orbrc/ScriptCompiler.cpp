@@ -1,3 +1,4 @@
+// Compiles the statements of one resource script into resources.
 #include "tools/orbrc/ScriptCompiler.h"
 
 #include "host/base/CodePage.h"

@@ -1,3 +1,4 @@
+// Builds the VS_VERSIONINFO node tree of a VERSIONINFO statement.
 #include "tools/orbrc/VersionInfo.h"
 
 #include "tools/orbrc/ByteBuffer.h"

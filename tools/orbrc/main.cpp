@@ -1,36 +1,16 @@
 // orbrc: compiles a resource script into a resource file.
 #include "tools/orbrc/ScriptCompiler.h"
 
+#include "tools/common/OptionTable.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iostream>
 #include <string>
+#include <vector>
 
 namespace {
-
-constexpr const char* kUsage =
-    R"(usage: orbrc [-I dir]... [-D name[=value]]... [--depfile file] -o output script.rc
-
-Compiles a resource script (string tables, dialogs, bitmaps, icons, RCDATA, WAVE and user-defined
-types, accelerators, version information) into a resource file: a resource-only library as it
-stands, or the section .orbrsrc of a program or library.
-
-  -I dir          look for #include files and named files in dir too
-  -D name=value   define a macro, as #define would
-  --depfile file  write the files the script read, for the build
-  -o output       the resource file to write
-  --help          this text
-
-Exit status: 0 when the resource file was written; 1 on any error, with "orbrc: file:line: what"
-on standard error.
-)";
-
-int Fail(const std::string& message) {
-    std::cerr << "orbrc: " << message << "\n";
-    return 1;
-}
 
 std::string EscapeForMake(const std::string& path) {
     std::string escaped;
@@ -59,49 +39,45 @@ int main(int argc, char** argv) {
     orbrc::CompileOptions options;
     std::string output;
     std::string depfile;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string{}; };
-        if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage;
-            return 0;
-        }
-        if (arg == "-I") {
-            options.includeDirectories.push_back(value());
-        } else if (arg.starts_with("-I") && arg.size() > 2) {
-            options.includeDirectories.push_back(arg.substr(2));
-        } else if (arg == "-D" || (arg.starts_with("-D") && arg.size() > 2)) {
-            std::string definition = arg == "-D" ? value() : arg.substr(2);
-            std::size_t equals = definition.find('=');
-            options.defines[definition.substr(0, equals)] =
-                equals == std::string::npos ? "1" : definition.substr(equals + 1);
-        } else if (arg == "-o") {
-            output = value();
-        } else if (arg == "--depfile") {
-            depfile = value();
-        } else if (arg.starts_with("-")) {
-            return Fail("unknown option " + arg + " (see --help)");
-        } else if (options.script.empty()) {
-            options.script = arg;
-        } else {
-            return Fail("only one script can be compiled at a time");
-        }
+    std::vector<std::string> definitions;
+    orbtool::OptionTable table(
+        "orbrc", "[-I DIR]... [-D NAME[=VALUE]]... [--depfile FILE] -o OUTPUT SCRIPT.rc",
+        "Compiles a resource script (string tables, dialogs, bitmaps, icons, RCDATA, WAVE and user-defined\n"
+        "types, accelerators, version information) into a resource file: a resource-only library as it\n"
+        "stands, or the section .orbrsrc of a program or library.");
+    table.List("-I", "DIR", "look for #include files and named files in DIR too", &options.includeDirectories)
+        .List("-D", "NAME=VALUE", "define a macro, as #define would (VALUE 1 when not given)", &definitions)
+        .Value("--depfile", "FILE", "write the files the script read, for the build", &depfile)
+        .Value("-o", "OUTPUT", "the resource file to write", &output)
+        .Epilogue(
+            "Exit status: 0 when the resource file was written; 1 when the script has an error (written\n"
+            "as \"orbrc: file:line: what\") or a file cannot be written; 2 for a wrong command line.");
+    std::vector<std::string> operands;
+    if (auto exit = table.Parse(argc, argv, operands))
+        return *exit;
+    if (operands.size() > 1)
+        return table.Misuse("only one script can be compiled at a time");
+    if (operands.empty() || output.empty())
+        return table.Misuse("a script and -o OUTPUT are needed");
+    options.script = operands[0];
+    for (const std::string& definition : definitions) {
+        const std::size_t equals = definition.find('=');
+        options.defines[definition.substr(0, equals)] =
+            equals == std::string::npos ? "1" : definition.substr(equals + 1);
     }
-    if (options.script.empty() || output.empty())
-        return Fail("a script and -o output are needed (see --help)");
 
     orbrc::CompileResult result = orbrc::CompileScript(options);
     if (!result.ok)
-        return Fail(result.error);
+        return table.Fail(result.error);
     if (!WriteFile(output, result.resourceFile.data(), result.resourceFile.size()))
-        return Fail(output + ": cannot write: " + std::strerror(errno));
+        return table.Fail(output + ": cannot write: " + std::strerror(errno));
     if (!depfile.empty()) {
         std::string rule = EscapeForMake(output) + ":";
         for (const std::string& dependency : result.dependencies)
             rule += " " + EscapeForMake(dependency);
         rule += "\n";
         if (!WriteFile(depfile, rule.data(), rule.size()))
-            return Fail(depfile + ": cannot write: " + std::strerror(errno));
+            return table.Fail(depfile + ": cannot write: " + std::strerror(errno));
     }
-    return 0;
+    return orbtool::kExitSuccess;
 }

@@ -1,3 +1,4 @@
+// Reads key addresses as people write them (HKEY_LOCAL_MACHINE\..., HKLM\...) into a root and a path.
 #include "tools/orbreg/KeyAddress.h"
 
 #include <strings.h>

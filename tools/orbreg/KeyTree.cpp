@@ -1,3 +1,4 @@
+// Exports whole key trees as .reg sections and deletes them.
 #include "tools/orbreg/KeyTree.h"
 
 #include "tools/orbreg/RegValueText.h"

@@ -1,3 +1,4 @@
+// Applies the sections and values of a .reg file to the registry.
 #include "tools/orbreg/RegImport.h"
 
 #include "tools/orbreg/KeyAddress.h"

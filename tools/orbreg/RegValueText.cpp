@@ -1,3 +1,4 @@
+// Value names and data in the .reg text form, read and written.
 #include "tools/orbreg/RegValueText.h"
 
 #include "host/base/CodePage.h"

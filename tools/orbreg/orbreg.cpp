@@ -6,6 +6,8 @@
 
 #include "host/registry/UniqueKey.h"
 
+#include "tools/common/OptionTable.h"
+
 #include <strings.h>
 
 #include <cerrno>
@@ -23,28 +25,37 @@ namespace {
 using namespace host;
 using orbreg::KeyAddress;
 
-const char kUsage[] = R"(usage: orbreg COMMAND [ARGUMENTS]
-
-  export [KEY]              write KEY and all below it (default: the whole registry) as
-                            REGEDIT4 text to standard output
-  import FILE               apply a REGEDIT4 or "Version 5.00" .reg file ("-": standard input)
-  get KEY [NAME]            print one value's data, or every value of KEY as .reg lines
-  set KEY NAME TYPE VALUE   set a value, creating KEY when missing
-  delete KEY [NAME]         delete a value, or KEY with everything below it
-
-KEY is HKEY_LOCAL_MACHINE\path, HKEY_CURRENT_USER\path or HKEY_CLASSES_ROOT\path (or HKLM\, HKCU\,
-HKCR\). NAME "" is the default value. TYPE is REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ (strings separated
-by \0), REG_DWORD (decimal or 0x hex), REG_BINARY or REG_NONE (hex bytes, commas allowed).
-The registry is the one of the installation below $ORB_ROOT.
-)";
-
-int Fail(const std::string& what) {
-    std::cerr << "orbreg: " << what << "\n";
-    return 1;
+const orbtool::OptionTable& Table() {
+    static const orbtool::OptionTable table = [] {
+        orbtool::OptionTable t("orbreg", "COMMAND [ARGUMENTS]",
+                               "The registry of the installation below $ORB_ROOT, and its .reg text form.");
+        t.Command("export", "[KEY]",
+                  "write KEY and all below it (default: the whole registry) as\n"
+                  "REGEDIT4 text to standard output",
+                  0, 1)
+            .Command("import", "FILE",
+                     "apply a REGEDIT4 or \"Version 5.00\" .reg file (\"-\": standard input)", 1, 1)
+            .Command("get", "KEY [NAME]", "print one value's data, or every value of KEY as .reg lines", 1, 2)
+            .Command("set", "KEY NAME TYPE VALUE", "set a value, creating KEY when missing", 4, 4)
+            .Command("delete", "KEY [NAME]", "delete a value, or KEY with everything below it", 1, 2)
+            .Epilogue(
+                "KEY is HKEY_LOCAL_MACHINE\\path, HKEY_CURRENT_USER\\path or HKEY_CLASSES_ROOT\\path (or "
+                "HKLM\\,\n"
+                "HKCU\\, HKCR\\). NAME \"\" is the default value. TYPE is REG_SZ, REG_EXPAND_SZ, "
+                "REG_MULTI_SZ\n"
+                "(strings separated by \\0), REG_DWORD (decimal or 0x hex), REG_BINARY or REG_NONE (hex "
+                "bytes,\n"
+                "commas allowed).\n"
+                "\n"
+                "Exit status: 0 on success; 1 when the registry refuses or the input has an error; 2 for a\n"
+                "wrong command line.");
+        return t;
+    }();
+    return table;
 }
 
-int Usage() {
-    return Fail("wrong arguments; see orbreg --help");
+int Fail(const std::string& what) {
+    return Table().Fail(what);
 }
 
 int Export(const std::vector<std::string>& args) {
@@ -53,12 +64,10 @@ int Export(const std::vector<std::string>& args) {
         keys.resize(2);
         orbreg::ParseKeyAddress("HKEY_LOCAL_MACHINE", keys[0]);
         orbreg::ParseKeyAddress("HKEY_CURRENT_USER", keys[1]);
-    } else if (args.size() == 1) {
+    } else {
         keys.resize(1);
         if (!orbreg::ParseKeyAddress(args[0], keys[0]))
             return Fail(args[0] + ": unknown root key");
-    } else {
-        return Usage();
     }
     std::string text = "REGEDIT4\n\n";
     for (const auto& key : keys) {
@@ -75,8 +84,6 @@ int Export(const std::vector<std::string>& args) {
 }
 
 int Import(const std::vector<std::string>& args) {
-    if (args.size() != 1)
-        return Usage();
     std::string text;
     if (args[0] == "-") {
         text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
@@ -126,8 +133,6 @@ std::string PlainData(DWORD type, const std::string& data) {
 }
 
 int Get(const std::vector<std::string>& args) {
-    if (args.empty() || args.size() > 2)
-        return Usage();
     KeyAddress address;
     if (!orbreg::ParseKeyAddress(args[0], address))
         return Fail(args[0] + ": unknown root key");
@@ -223,8 +228,6 @@ bool ValueBytes(const std::string& typeText, const std::string& value, DWORD& ty
 }
 
 int Set(const std::vector<std::string>& args) {
-    if (args.size() != 4)
-        return Usage();
     KeyAddress address;
     if (!orbreg::ParseKeyAddress(args[0], address))
         return Fail(args[0] + ": unknown root key");
@@ -244,8 +247,6 @@ int Set(const std::vector<std::string>& args) {
 }
 
 int Delete(const std::vector<std::string>& args) {
-    if (args.empty() || args.size() > 2)
-        return Usage();
     KeyAddress address;
     if (!orbreg::ParseKeyAddress(args[0], address))
         return Fail(args[0] + ": unknown root key");
@@ -266,12 +267,11 @@ int Delete(const std::vector<std::string>& args) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::string command = argc > 1 ? argv[1] : "";
-    const std::vector<std::string> args(argv + (argc > 1 ? 2 : 1), argv + argc);
-    if (command == "--help" || command == "-h" || command == "help") {
-        std::cout << kUsage;
-        return 0;
-    }
+    std::vector<std::string> operands;
+    if (auto exit = Table().Parse(argc, argv, operands))
+        return *exit;
+    const std::string command = operands[0];
+    const std::vector<std::string> args(operands.begin() + 1, operands.end());
     if (command == "export")
         return Export(args);
     if (command == "import")
@@ -280,9 +280,5 @@ int main(int argc, char** argv) {
         return Get(args);
     if (command == "set")
         return Set(args);
-    if (command == "delete")
-        return Delete(args);
-    if (command.empty())
-        return Fail("no command; see orbreg --help");
-    return Fail(command + ": unknown command; see orbreg --help");
+    return Delete(args);
 }

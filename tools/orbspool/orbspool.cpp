@@ -2,48 +2,47 @@
 #include "host/base/LastError.h"
 #include "host/spooler/Spooler.h"
 
+#include "tools/common/OptionTable.h"
+
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iterator>
-#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-const char kUsage[] = R"(usage: orbspool COMMAND ...
+// The most pages one job may claim: far above any document a page printer is given, far below the
+// counter's range, so that a mistyped count is refused rather than queued.
+constexpr long long kMostPages = 100000;
 
-  add NAME --port PORT --driver DRIVER [--processor PROC]   add a printer
-  remove NAME                                               remove a printer and its jobs
-  pause NAME | resume NAME                                  pause or resume a printer
-  list                                                      printers: name, port, driver, status, jobs
-  jobs NAME                                                 jobs of a printer: id, status, pages, machine, user, document
-  submit NAME FILE [--document DOC] [--machine \\PC] [--user USER] [--pages N]
-                                                            queue FILE as a job (prints its id)
-  finish NAME JOBID                                         remove a finished job
-
-The installation is $ORB_ROOT (default ~/.local/share/orb).
-Exit status: 0 on success, 1 on an error (written as "orbspool: what").
-)";
-
-int Fail(const std::string& what) {
-    std::fprintf(stderr, "orbspool: %s\n", what.c_str());
-    return 1;
+const orbtool::OptionTable& Table() {
+    static const orbtool::OptionTable table = [] {
+        orbtool::OptionTable t("orbspool", "COMMAND [ARGUMENTS]", "Printers and jobs of the local spooler.");
+        t.Command("add", "NAME --port PORT --driver DRIVER [--processor PROC]", "add a printer", 1)
+            .Command("remove", "NAME", "remove a printer and its jobs", 1, 1)
+            .Command("pause", "NAME", "pause a printer", 1, 1)
+            .Command("resume", "NAME", "resume a printer", 1, 1)
+            .Command("list", "", "printers: name, port, driver, status, jobs", 0, 0)
+            .Command("jobs", "NAME",
+                     "jobs of a printer: id, status, pages printed/total, machine, user,\ndocument", 1, 1)
+            .Command("submit", "NAME FILE [--document DOC] [--machine \\\\PC] [--user USER] [--pages N]",
+                     "queue FILE as a job of N pages (1 to " + std::to_string(kMostPages) +
+                         ", default 1); prints its id",
+                     2)
+            .Command("finish", "NAME JOBID", "remove a finished job", 2, 2)
+            .Epilogue(
+                "The installation is $ORB_ROOT (default ~/.local/share/orb).\n"
+                "Exit status: 0 on success; 1 when the spooler refuses or a file cannot be read; 2 for a\n"
+                "wrong command line. Errors are written as \"orbspool: what\".");
+        return t;
+    }();
+    return table;
 }
 
-// "--name value" pairs after the positional arguments.
-bool ParseOptions(const std::vector<std::string>& args, std::size_t from,
-                  std::map<std::string, std::string>& out, std::string& error) {
-    for (std::size_t i = from; i < args.size(); i += 2) {
-        if (args[i].rfind("--", 0) != 0 || i + 1 >= args.size()) {
-            error = "bad option '" + args[i] + "'";
-            return false;
-        }
-        out[args[i].substr(2)] = args[i + 1];
-    }
-    return true;
+int Fail(const std::string& what) {
+    return Table().Fail(what);
 }
 
 struct OpenPrinter {
@@ -58,20 +57,27 @@ struct OpenPrinter {
 };
 
 int Add(const std::vector<std::string>& args) {
-    std::map<std::string, std::string> options;
-    std::string error;
-    if (args.size() < 2 || !ParseOptions(args, 2, options, error))
-        return Fail(error.empty() ? "add needs a printer name" : error);
-    if (options["port"].empty() || options["driver"].empty())
-        return Fail("add needs --port and --driver");
+    std::string port, driver, processor;
+    orbtool::OptionTable options = Table().ForCommand("add");
+    options.Value("--port", "PORT", "", &port)
+        .Value("--driver", "DRIVER", "", &driver)
+        .Value("--processor", "PROC", "", &processor);
+    std::vector<std::string> names;
+    if (auto exit = options.Parse(args, names))
+        return *exit;
+    if (names.size() != 1)
+        return options.Misuse("one printer name is needed");
+    if (port.empty() || driver.empty())
+        return options.Misuse("--port and --driver are needed");
+    const std::string& name = names[0];
     host::PRINTER_INFO_2A info = {};
-    info.pPrinterName = const_cast<char*>(args[1].c_str());
-    info.pPortName = options["port"].data();
-    info.pDriverName = options["driver"].data();
-    info.pPrintProcessor = options["processor"].data();
+    info.pPrinterName = const_cast<char*>(name.c_str());
+    info.pPortName = port.data();
+    info.pDriverName = driver.data();
+    info.pPrintProcessor = processor.data();
     host::HANDLE printer = host::AddPrinterA(nullptr, 2, reinterpret_cast<host::LPBYTE>(&info));
     if (printer == nullptr)
-        return Fail("cannot add '" + args[1] + "': error " + std::to_string(host::GetLastError()));
+        return Fail("cannot add '" + name + "': error " + std::to_string(host::GetLastError()));
     host::ClosePrinter(printer);
     return 0;
 }
@@ -111,29 +117,40 @@ int Jobs(const std::string& name) {
 }
 
 int Submit(const std::vector<std::string>& args) {
-    std::map<std::string, std::string> options;
-    std::string error;
-    if (args.size() < 3 || !ParseOptions(args, 3, options, error))
-        return Fail(error.empty() ? "submit needs a printer name and a file" : error);
-    std::ifstream in(args[2], std::ios::binary);
+    // Not given (or given empty): the file's name, this computer and the logged-on user.
+    std::string document, machine, owner;
+    long long pages = 1;
+    orbtool::OptionTable options = Table().ForCommand("submit");
+    options.Value("--document", "DOC", "", &document)
+        .Value("--machine", "\\\\PC", "", &machine)
+        .Value("--user", "USER", "", &owner)
+        .Number("--pages", "N", "", 1, kMostPages, &pages);
+    std::vector<std::string> operands;
+    if (auto exit = options.Parse(args, operands))
+        return *exit;
+    if (operands.size() != 2)
+        return options.Misuse("a printer name and one file are needed");
+    const std::string& name = operands[0];
+    const std::string& file = operands[1];
+    std::ifstream in(file, std::ios::binary);
     if (!in)
-        return Fail("cannot read '" + args[2] + "'");
+        return Fail("cannot read '" + file + "'");
     const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    OpenPrinter printer(args[1]);
+    OpenPrinter printer(name);
     if (printer.handle == nullptr)
-        return Fail("no printer '" + args[1] + "'");
+        return Fail("no printer '" + name + "'");
     char computer[host::MAX_COMPUTERNAME_LENGTH + 1] = {};
     host::DWORD size = sizeof computer;
     host::GetComputerNameA(computer, &size);
     char user[257] = {};
     size = sizeof user;
     host::GetUserNameA(user, &size);
-    const std::string machine =
-        options.count("machine") ? options["machine"] : std::string("\\\\") + computer;
-    const std::string owner = options.count("user") ? options["user"] : std::string(user);
-    const std::string document = options.count("document") ? options["document"] : args[2];
-    const unsigned long pages =
-        options.count("pages") ? std::strtoul(options["pages"].c_str(), nullptr, 10) : 1;
+    if (machine.empty())
+        machine = std::string("\\\\") + computer;
+    if (owner.empty())
+        owner = user;
+    if (document.empty())
+        document = file;
     const host::DWORD id = host::SubmitJobAs(printer.handle, document.c_str(), machine.c_str(), owner.c_str(),
                                              static_cast<host::DWORD>(pages), data.data(),
                                              static_cast<host::DWORD>(data.size()));
@@ -144,9 +161,13 @@ int Submit(const std::vector<std::string>& args) {
 }
 
 int Control(const std::string& command, const std::vector<std::string>& args) {
-    OpenPrinter printer(args[1]);
+    const std::string& name = args[0];
+    std::optional<long long> job;
+    if (command == "finish" && !(job = orbtool::ParseInteger(args[1], 1, 0xFFFFFFFF)))
+        return Table().Misuse("finish: '" + args[1] + "' is not a job id");
+    OpenPrinter printer(name);
     if (printer.handle == nullptr)
-        return Fail("no printer '" + args[1] + "'");
+        return Fail("no printer '" + name + "'");
     bool done = false;
     if (command == "pause")
         done = host::SetPrinterA(printer.handle, 0, nullptr, host::PRINTER_CONTROL_PAUSE);
@@ -154,38 +175,27 @@ int Control(const std::string& command, const std::vector<std::string>& args) {
         done = host::SetPrinterA(printer.handle, 0, nullptr, host::PRINTER_CONTROL_RESUME);
     else if (command == "remove")
         done = host::DeletePrinter(printer.handle);
-    else if (command == "finish") {
-        if (args.size() < 3)
-            return Fail("finish needs a job id");
-        done = host::SetJobA(printer.handle,
-                             static_cast<host::DWORD>(std::strtoul(args[2].c_str(), nullptr, 10)), 0, nullptr,
+    else if (command == "finish")
+        done = host::SetJobA(printer.handle, static_cast<host::DWORD>(*job), 0, nullptr,
                              host::JOB_CONTROL_DELETE);
-    }
-    return done ? 0 : Fail(command + " failed for '" + args[1] + "'");
+    return done ? 0 : Fail(command + " failed for '" + name + "'");
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty())
-        return Fail("a command is needed (see --help)");
-    const std::string& command = args[0];
-    if (command == "--help" || command == "-h" || command == "help") {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
+    std::vector<std::string> operands;
+    if (auto exit = Table().Parse(argc, argv, operands))
+        return *exit;
+    const std::string command = operands[0];
+    const std::vector<std::string> args(operands.begin() + 1, operands.end());
     if (command == "add")
         return Add(args);
     if (command == "list")
         return List();
     if (command == "submit")
         return Submit(args);
-    if (args.size() < 2)
-        return Fail(command + " needs a printer name");
     if (command == "jobs")
-        return Jobs(args[1]);
-    if (command == "pause" || command == "resume" || command == "remove" || command == "finish")
-        return Control(command, args);
-    return Fail("unknown command '" + command + "'");
+        return Jobs(args[0]);
+    return Control(command, args);
 }

@@ -1,7 +1,11 @@
+// Writes one status as orbstat prints it: KEY=VALUE words or a JSON object.
 #include "tools/orbstat/StatusText.h"
+
+#include "host/base/CodePage.h"
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string_view>
 
 namespace {
@@ -13,13 +17,14 @@ std::string OwnerOf(const StatusRecord& record) {
     return owner;
 }
 
+// A JSON string of UTF-8 text: quotes, backslashes and control characters escaped, the rest as it is.
 std::string JsonString(std::string_view text) {
     std::string out = "\"";
     for (unsigned char c : text) {
         if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);
-        } else if (c < 0x20 || c >= 0x7F) {
+        } else if (c < 0x20 || c == 0x7F) {
             char escape[8];
             std::snprintf(escape, sizeof escape, "\\u%04x", c);
             out += escape;
@@ -32,8 +37,28 @@ std::string JsonString(std::string_view text) {
 
 } // namespace
 
-StatusView ViewOf(CStatusObject& object, int result) {
+std::string Rfc3339(std::chrono::system_clock::time_point moment) {
+    const auto since = moment.time_since_epoch();
+    const std::time_t seconds = std::chrono::duration_cast<std::chrono::seconds>(since).count();
+    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(since).count() % 1000;
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[96]; // room for any year the compiler can think of
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                  static_cast<int>(milliseconds));
+    return text;
+}
+
+StatusView ViewOf(CStatusObject& object, int result, const std::string& printer, host::HMODULE resources) {
     StatusView view;
+    view.printer = host::AcpToUtf8(printer);
+    view.time = Rfc3339(std::chrono::system_clock::now());
+    if (resources != nullptr) {
+        char title[1024] = {};
+        object.FormatTitle(resources, title, sizeof title);
+        view.title = host::AcpToUtf8(title);
+    }
     view.decoded = object.GetRecord(&view.record);
     view.status = view.decoded ? view.record.statusCode : static_cast<int>(object.row.statusNo);
     view.notifyType = static_cast<int>(object.GetEffectiveType());
@@ -64,9 +89,11 @@ std::string StatusLine(const StatusView& v) {
 
 std::string StatusJson(const StatusView& v) {
     std::string json =
-        "{\"status\":" + std::to_string(v.status) + ",\"decoded\":" + (v.decoded ? "true" : "false") +
-        ",\"type\":" + std::to_string(v.notifyType) + ",\"severity\":" + std::to_string(v.severity) +
-        ",\"printing\":" + std::to_string(v.printing) + ",\"result\":" + std::to_string(v.result);
+        "{\"printer\":" + JsonString(v.printer) + ",\"time\":" + JsonString(v.time) +
+        ",\"title\":" + JsonString(v.title) + ",\"status\":" + std::to_string(v.status) +
+        ",\"decoded\":" + (v.decoded ? "true" : "false") + ",\"type\":" + std::to_string(v.notifyType) +
+        ",\"severity\":" + std::to_string(v.severity) + ",\"printing\":" + std::to_string(v.printing) +
+        ",\"result\":" + std::to_string(v.result);
     if (v.decoded) {
         const StatusRecord& r = v.record;
         json += ",\"activity\":" + std::to_string(r.activity) +
@@ -77,7 +104,7 @@ std::string StatusJson(const StatusView& v) {
         for (int t = 0; t < 4; ++t)
             json += std::string(t ? "," : "") + "{\"size\":" + std::to_string(r.traySize[t]) +
                     ",\"level\":" + std::to_string(r.trayLevel[t]) + "}";
-        json += "],\"owner\":" + JsonString(OwnerOf(r));
+        json += "],\"owner\":" + JsonString(host::AcpToUtf8(OwnerOf(r)));
     }
     return json + "}";
 }

@@ -1,10 +1,13 @@
 // orbstat: a printer's status as the status thread and the status model see it, once or on each change.
 #include "tools/orbstat/StatusText.h"
 
+#include "tools/common/OptionTable.h"
+
 #include "monitor/bidi/CTwApiChannel.h"
 #include "monitor/engine/CStatusThread.h"
 #include "monitor/startup/CPrinterProfile.h"
 
+#include "host/base/module/Module.h"
 #include "host/spooler/Spooler.h"
 #include "host/window/MessageApi.h"
 #include "host/window/WindowApi.h"
@@ -18,25 +21,9 @@
 
 namespace {
 
-const char* const kUsage =
-    R"(usage: orbstat PRINTER [--model MODEL] [--watch] [--json] [--count N] [--poll MS] [--timeout S]
-       orbstat --help
-
-Prints the status of spooler printer PRINTER as the monitor decodes it: the status thread polls the
-printer through the communication library and the status model decodes each status.
-
-  --model MODEL  the model the printer must report (default: the model in its device ID)
-  --watch        print each status that differs from the one printed before, until interrupted
-  --json         one JSON object per line instead of KEY=VALUE words
-  --count N      stop after N lines (with --watch)
-  --poll MS      ask for a poll every MS milliseconds (default: the configured interval)
-  --timeout S    give up after S seconds without a status (default 30; with --watch: no limit)
-)";
-
-int Fail(const std::string& what) {
-    std::cerr << "orbstat: " << what << "\n";
-    return 1;
-}
+// Exit statuses besides the shared ones (orbstat(1) documents them).
+constexpr int kExitNoStatus = 3; // the printer gave no status: unreachable, another model, no answer in time
+constexpr int kExitNoSuchPrinter = 4; // the spooler has no such printer
 
 host::LRESULT Plain(host::HWND hwnd, host::UINT msg, host::WPARAM w, host::LPARAM l) {
     return host::DefWindowProcA(hwnd, msg, w, l);
@@ -74,56 +61,80 @@ std::string DeviceModel(const std::string& printer) {
     return end != nullptr ? std::string(start + 4, end) : std::string();
 }
 
+// The model's resource library, loaded as data (only its texts are read) for the life of the object;
+// null when there is none.
+class ResourceLibrary {
+public:
+    explicit ResourceLibrary(const char* path)
+        : module_(path != nullptr && *path != '\0'
+                      ? host::LoadLibraryExA(path, nullptr, host::LOAD_LIBRARY_AS_DATAFILE)
+                      : nullptr) {}
+    ~ResourceLibrary() {
+        if (module_ != nullptr)
+            host::FreeLibrary(module_);
+    }
+    ResourceLibrary(const ResourceLibrary&) = delete;
+    ResourceLibrary& operator=(const ResourceLibrary&) = delete;
+    host::HMODULE get() const { return module_; }
+
+private:
+    host::HMODULE module_;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    std::string printer, model;
+    std::string model;
     bool watch = false, json = false;
-    long count = 0, pollMs = 0, timeoutS = -1;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto number = [&](long* into) {
-            if (i + 1 >= args.size())
-                return false;
-            char* end = nullptr;
-            *into = std::strtol(args[++i].c_str(), &end, 10);
-            return *end == '\0' && *into >= 0;
-        };
-        if (a == "--help" || a == "-h") {
-            std::cout << kUsage;
-            return 0;
-        }
-        if (a == "--watch") {
-            watch = true;
-        } else if (a == "--json") {
-            json = true;
-        } else if (a == "--model" && i + 1 < args.size()) {
-            model = args[++i];
-        } else if (a == "--count" || a == "--poll" || a == "--timeout") {
-            if (!number(a == "--count" ? &count : a == "--poll" ? &pollMs : &timeoutS))
-                return Fail(a + ": needs a number");
-        } else if (!a.empty() && a[0] != '-' && printer.empty()) {
-            printer = a;
-        } else {
-            return Fail(a + ": unknown option; see orbstat --help");
-        }
-    }
-    if (printer.empty())
-        return Fail("no printer; see orbstat --help");
+    long long count = 0, pollMs = 0, timeoutS = -1;
+    orbtool::OptionTable table(
+        "orbstat", "PRINTER [--model MODEL] [--watch] [--json] [--count N] [--poll MS] [--timeout S]",
+        "Prints the status of spooler printer PRINTER as the monitor decodes it: the status thread polls "
+        "the\n"
+        "printer through the communication library and the status model decodes each status.");
+    table
+        .Value("--model", "MODEL", "the model the printer must report (default: the model in its device ID)",
+               &model)
+        .Flag("--watch", "print each status that differs from the one printed before, until\ninterrupted",
+              &watch)
+        .Flag("--json", "one JSON object per line instead of KEY=VALUE words", &json)
+        .Number("--count", "N", "stop after N lines (with --watch)", 0, 1000000000, &count)
+        .Number("--poll", "MS", "ask for a poll every MS milliseconds (default: the configured interval)", 0,
+                86400000, &pollMs)
+        .Number("--timeout", "S",
+                "give up after S seconds without a status (default 30; with --watch: no\nlimit)", 0, 86400,
+                &timeoutS)
+        .Epilogue(
+            "Exit status: 0 a status was read (with --watch: the last one printed); 1 orbstat failed (the\n"
+            "status thread does not start); 2 a wrong command line; 3 no status: the printer cannot be\n"
+            "reached, reports another model or gives no status within --timeout (the status thread's own\n"
+            "status is printed when there is one); 4 no such printer. See orbstat(1) for the JSON lines.");
+    std::vector<std::string> operands;
+    if (auto exit = table.Parse(argc, argv, operands))
+        return *exit;
+    if (operands.size() != 1)
+        return table.Misuse(operands.empty() ? "no printer" : "one printer at a time");
+    const std::string& printer = operands[0];
     if (timeoutS < 0)
         timeoutS = watch ? 0 : 30;
 
     std::string port, driver;
-    if (!SpoolerNames(printer, &port, &driver))
-        return Fail(printer + ": no such printer");
+    if (!SpoolerNames(printer, &port, &driver)) {
+        table.Fail(printer + ": no such printer");
+        return kExitNoSuchPrinter;
+    }
     if (model.empty())
         model = DeviceModel(printer);
-    if (model.empty())
-        return Fail(printer + ": the printer gives no model; name it with --model");
+    if (model.empty()) {
+        table.Fail(printer + ": the printer gives no model; name it with --model");
+        return kExitNoStatus;
+    }
     CPrinterProfile profile;
     profile.Build(nullptr, printer.c_str(), driver.c_str(), port.c_str(), model.c_str(), nullptr, nullptr);
     profile.SetTarget("", ("Software\\NORVA\\ORB3\\Driver\\" + driver).c_str());
+    // The status titles come from the model's resource library; without one they stay empty.
+    const ResourceLibrary resources(profile.m_szResourcePath);
+    profile.m_hResource = resources.get();
     SetPrinterProfile(&profile);
 
     host::WNDCLASSA wc{};
@@ -137,19 +148,21 @@ int main(int argc, char** argv) {
     if (!thread.Initialize(&profile)) {
         int state = 0, result = 0;
         thread.GetStartResult(&state, &result);
-        return Fail("the status thread does not start (state " + std::to_string(state) + ", result " +
-                    std::to_string(result) + ")");
+        return table.Fail("the status thread does not start (state " + std::to_string(state) + ", result " +
+                          std::to_string(result) + ")");
     }
 
     using Clock = std::chrono::steady_clock;
     const auto started = Clock::now();
     auto nextPoll = started + std::chrono::milliseconds(pollMs);
     std::string last;
-    long printed = 0;
+    long long printed = 0;
+    bool lastDecoded = false;
     for (;;) {
         if (timeoutS > 0 && printed == 0 && Clock::now() - started > std::chrono::seconds(timeoutS)) {
             thread.StopThread(1);
-            return Fail(printer + ": no status within " + std::to_string(timeoutS) + " s");
+            table.Fail(printer + ": no status within " + std::to_string(timeoutS) + " s");
+            return kExitNoStatus;
         }
         if (pollMs > 0 && Clock::now() >= nextPoll) {
             thread.ControlThread(2);
@@ -166,21 +179,24 @@ int main(int argc, char** argv) {
         std::unique_ptr<CStatusObject> object = thread.GetStatusObject(&result);
         if (object == nullptr)
             continue;
-        const StatusView view = ViewOf(*object, result);
+        StatusView view = ViewOf(*object, result, printer, resources.get());
         thread.ReleaseStatusObject(std::move(object));
         // The starting status says nothing about the printer.
         if (!view.decoded && view.status == CStatusThread::kStarting)
             continue;
         const std::string line = json ? StatusJson(view) : StatusLine(view);
-        if (line == last)
+        view.time.clear(); // a status read again later is the same status
+        const std::string seen = StatusJson(view);
+        if (seen == last)
             continue;
         std::cout << line << std::endl;
-        last = line;
+        last = seen;
+        lastDecoded = view.decoded;
         ++printed;
         if (!watch || (count > 0 && printed >= count))
             break;
     }
     thread.StopThread(1);
     host::DestroyWindow(window);
-    return 0;
+    return lastDecoded ? orbtool::kExitSuccess : kExitNoStatus;
 }

@@ -1,3 +1,4 @@
+// Reads window handles, message names and numbers, and parameters from orbui's command line.
 #include "tools/orbui/MessageName.h"
 
 #include "host/window/Messages.h"

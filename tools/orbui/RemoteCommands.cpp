@@ -1,3 +1,4 @@
+// orbui's snapshot, click and key commands, which drive another program's windows.
 #include "tools/orbui/RemoteCommands.h"
 
 #include "host/base/LastError.h"

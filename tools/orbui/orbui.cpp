@@ -7,6 +7,8 @@
 #include "tools/orbui/MessageName.h"
 #include "tools/orbui/RemoteCommands.h"
 
+#include "tools/common/OptionTable.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -15,30 +17,36 @@ using namespace host;
 
 namespace {
 
-constexpr const char* Usage = R"(usage: orbui COMMAND [ARGUMENTS]
-
-The windows of the desktop session of $ORB_ROOT.
-
-  list                         the top-level windows, top first: handle, class, title,
-                               visible or hidden, process id (tab-separated)
-  close HWND                   send WM_CLOSE and return once the window has handled it
-  post HWND MSG WPARAM LPARAM  post a message (MSG: WM_CLOSE, WM_USER+1, 1025, 0x401 ...)
-  send HWND MSG WPARAM LPARAM  send a message and print the window's result
-  text HWND                    print the window's text
-  snapshot HWND FILE           write the window as it is drawn to a PNG file
-  click HWND ID                click the control ID of the window as a user's mouse does
-  key HWND KEY...              type keys into the window's focus: TAB, ENTER, ESCAPE, SPACE,
-                               LEFT, RIGHT, UP, DOWN, A to Z or a virtual key number, each
-                               after any SHIFT+ and CTRL+ (SHIFT+TAB, CTRL+C)
-  --help                       this text
-
-HWND is decimal or 0x-hexadecimal, as list prints it. Messages that carry pointers
-(WM_COPYDATA, WM_SETTEXT, ...) cannot be given. Exit status 0 on success, 1 on failure.
-)";
+const orbtool::OptionTable& Table() {
+    static const orbtool::OptionTable table = [] {
+        orbtool::OptionTable t("orbui", "COMMAND [ARGUMENTS]",
+                               "The windows of the desktop session of $ORB_ROOT.");
+        t.Command("list", "",
+                  "the top-level windows, top first: handle, class, title,\n"
+                  "visible or hidden, process id (tab-separated)",
+                  0, 0)
+            .Command("close", "HWND", "send WM_CLOSE and return once the window has handled it", 1, 1)
+            .Command("post", "HWND MSG WPARAM LPARAM",
+                     "post a message (MSG: WM_CLOSE, WM_USER+1, 1025, 0x401 ...)", 4, 4)
+            .Command("send", "HWND MSG WPARAM LPARAM", "send a message and print the window's result", 4, 4)
+            .Command("text", "HWND", "print the window's text", 1, 1)
+            .Command("snapshot", "HWND FILE", "write the window as it is drawn to a PNG file", 2, 2)
+            .Command("click", "HWND ID", "click the control ID of the window as a user's mouse does", 2, 2)
+            .Command("key", "HWND KEY...",
+                     "type keys into the window's focus: TAB, ENTER, ESCAPE, SPACE,\n"
+                     "LEFT, RIGHT, UP, DOWN, A to Z or a virtual key number, each\n"
+                     "after any SHIFT+ and CTRL+ (SHIFT+TAB, CTRL+C)",
+                     2)
+            .Epilogue("HWND is decimal or 0x-hexadecimal, as list prints it. Messages that carry pointers\n"
+                      "(WM_COPYDATA, WM_SETTEXT, ...) cannot be given.\n"
+                      "Exit status: 0 on success, 1 on failure, 2 for a wrong command line.");
+        return t;
+    }();
+    return table;
+}
 
 int Fail(const std::string& what) {
-    std::fprintf(stderr, "orbui: %s\n", what.c_str());
-    return 1;
+    return Table().Fail(what);
 }
 
 std::string Hex(DWORD value) {
@@ -84,9 +92,8 @@ HWND WindowArgument(const std::string& text, int* status) {
     return hwnd;
 }
 
+// args: the command, then HWND MSG WPARAM LPARAM (the option table has counted them).
 int Message(bool send, const std::vector<std::string>& args) {
-    if (args.size() != 5)
-        return Fail(args[0] + ": needs HWND MSG WPARAM LPARAM (see --help)");
     int status = 0;
     HWND hwnd = WindowArgument(args[1], &status);
     if (hwnd == nullptr)
@@ -116,38 +123,29 @@ int Message(bool send, const std::vector<std::string>& args) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty())
-        return Fail("no command (see --help)");
+    std::vector<std::string> args;
+    if (auto exit = Table().Parse(argc, argv, args))
+        return *exit;
     const std::string& command = args[0];
-    if (command == "--help" || command == "-h" || command == "help") {
-        std::fputs(Usage, stdout);
-        return 0;
-    }
     if (command == "list")
-        return args.size() == 1 ? List() : Fail("list: takes no arguments");
+        return List();
     if (command == "post" || command == "send")
         return Message(command == "send", args);
     if (orbui::IsRemoteCommand(command))
         return orbui::RunRemoteCommand(args);
-    if (command == "close" || command == "text") {
-        if (args.size() != 2)
-            return Fail(command + ": needs HWND");
-        int status = 0;
-        HWND hwnd = WindowArgument(args[1], &status);
-        if (hwnd == nullptr)
-            return status;
-        if (command == "close") {
-            SetLastError(0);
-            SendMessageA(hwnd, WM_CLOSE, 0, 0);
-            if (GetLastError() != 0 && IsWindow(hwnd))
-                return Fail("close: the window did not answer");
-            return 0;
-        }
-        char text[65536];
-        GetWindowTextA(hwnd, text, sizeof text);
-        std::printf("%s\n", text);
+    int status = 0;
+    HWND hwnd = WindowArgument(args[1], &status);
+    if (hwnd == nullptr)
+        return status;
+    if (command == "close") {
+        SetLastError(0);
+        SendMessageA(hwnd, WM_CLOSE, 0, 0);
+        if (GetLastError() != 0 && IsWindow(hwnd))
+            return Fail("close: the window did not answer");
         return 0;
     }
-    return Fail("unknown command '" + command + "' (see --help)");
+    char text[65536];
+    GetWindowTextA(hwnd, text, sizeof text);
+    std::printf("%s\n", text);
+    return 0;
 }

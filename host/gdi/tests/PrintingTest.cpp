@@ -6,6 +6,7 @@
 #include "host/gdi/Gdi.h"
 #include "host/gdi/Text.h"
 #include "host/spooler/JobStore.h"
+#include "host/spooler/PrinterHandle.h"
 #include "host/spooler/Spooler.h"
 #include "testing/RunProgram.h"
 #include "testing/TempRoot.h"
@@ -115,6 +116,36 @@ TEST_F(PrintingTest, TheFinishedDocumentIsAPdfJobOfThePrinter) {
     orbtest::ProgramRun text = orbtest::RunProgram("/usr/bin/pdftotext", {path, "-"});
     ASSERT_EQ(text.exitCode, 0) << text.err;
     EXPECT_NE(text.out.find("Printed page 42"), std::string::npos) << text.out;
+}
+
+TEST_F(PrintingTest, TheJobCountsThePagesOfItsDocument) {
+    HDC dc = CreateDCA(nullptr, kPrinter, nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    DOCINFOA doc{sizeof(DOCINFOA), "THREE PAGES", nullptr, nullptr, 0};
+    const int job = StartDocA(dc, &doc);
+    ASSERT_GT(job, 0);
+    for (int page = 1; page <= 3; ++page) {
+        ASSERT_GT(StartPage(dc), 0);
+        const std::string text = "Page " + std::to_string(page);
+        EXPECT_TRUE(TextOutA(dc, 600, 600, text.c_str(), static_cast<int>(text.size())));
+        if (page < 3) {
+            ASSERT_GT(EndPage(dc), 0);
+        }
+    }
+    ASSERT_GT(EndDoc(dc), 0) << "ends the last page too";
+    EXPECT_TRUE(DeleteDC(dc));
+
+    PrinterHandle printer(kPrinter);
+    DWORD needed = 0, returned = 0;
+    EnumJobsA(printer.get(), 0, 10, 1, nullptr, 0, &needed, &returned);
+    std::vector<BYTE> buffer(needed);
+    ASSERT_TRUE(EnumJobsA(printer.get(), 0, 10, 1, buffer.data(), needed, &needed, &returned));
+    ASSERT_EQ(returned, 1u);
+    EXPECT_EQ(reinterpret_cast<const JOB_INFO_1A*>(buffer.data())->TotalPages, 3u);
+    const orbtest::ProgramRun info =
+        orbtest::RunProgram("/usr/bin/pdfinfo", {JobDataPath(kPrinter, static_cast<DWORD>(job))});
+    ASSERT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_NE(info.out.find("\nPages:           3\n"), std::string::npos) << info.out;
 }
 
 TEST_F(PrintingTest, DocumentsFailOutsideTheirOrderAndAbortedOnesLeaveNoJob) {

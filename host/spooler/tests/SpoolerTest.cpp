@@ -129,6 +129,36 @@ TEST_F(SpoolerTest, JobsEnumerateInSubmissionOrderAndGoWhenDeleted) {
     ClosePrinter(printer);
 }
 
+TEST_F(SpoolerTest, PagesEndedInAJobAreItsPageCount) {
+    HANDLE printer = Add("Pages", "SIM1:");
+    EXPECT_FALSE(StartPagePrinter(printer)) << "no open job";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(EndPagePrinter(printer));
+    DOC_INFO_1A doc = {const_cast<LPSTR>("Three pages"), nullptr, nullptr};
+    const DWORD counted = StartDocPrinterA(printer, 1, reinterpret_cast<LPBYTE>(&doc));
+    ASSERT_NE(counted, 0u);
+    for (int page = 0; page < 3; ++page) {
+        EXPECT_TRUE(StartPagePrinter(printer));
+        EXPECT_TRUE(EndPagePrinter(printer));
+    }
+    EXPECT_TRUE(EndDocPrinter(printer));
+    // The next job counts from nothing again; one without pages keeps no count.
+    const DWORD uncounted = StartDocPrinterA(printer, 1, reinterpret_cast<LPBYTE>(&doc));
+    EXPECT_TRUE(EndDocPrinter(printer));
+
+    DWORD needed = 0, returned = 0;
+    EnumJobsA(printer, 0, 10, 1, nullptr, 0, &needed, &returned);
+    std::vector<BYTE> buffer(needed);
+    ASSERT_TRUE(EnumJobsA(printer, 0, 10, 1, buffer.data(), needed, &needed, &returned));
+    ASSERT_EQ(returned, 2u);
+    const auto* jobs = reinterpret_cast<const JOB_INFO_1A*>(buffer.data());
+    EXPECT_EQ(jobs[0].JobId, counted);
+    EXPECT_EQ(jobs[0].TotalPages, 3u);
+    EXPECT_EQ(jobs[1].JobId, uncounted);
+    EXPECT_EQ(jobs[1].TotalPages, 0u);
+    ClosePrinter(printer);
+}
+
 TEST_F(SpoolerTest, EmptyQueueEnumeratesWithoutABuffer) {
     HANDLE printer = Add("Empty", "LPT1:");
     DWORD needed = 1, returned = 1;

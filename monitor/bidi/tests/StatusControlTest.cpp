@@ -7,6 +7,7 @@
 #include "monitor/startup/CPrinterProfile.h"
 
 #include "outside/printer-sim/testing/SimProcess.h"
+#include "outside/twapi/TwApi.h"
 
 #include "host/base/Paths.h"
 #include "testing/TempRoot.h"
@@ -115,6 +116,24 @@ TEST_F(StatusControlTest, CommandsAreTraced) {
     EXPECT_NE(log.find(":   Command : 3\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find(":   ID      : 119\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find(":   StatusControlDirect()\r\n"), std::string::npos) << log;
+}
+
+TEST_F(StatusControlTest, ASendThatFailsAnswersTheLibrarysError) {
+    CTwApiClient loaded; // the library is ready, but no channel has the handle
+    ASSERT_TRUE(loaded.IsReady());
+    constexpr int kUnknownHandle = 5;
+    const struct {
+        const char* what;
+        int result;
+    } cases[] = {
+        {"local command", StatusControl(kUnknownHandle, 3, 0, 0x77)},
+        {"network command", StatusControl(kUnknownHandle, 3, 1, 0x77)},
+        {"direct command", StatusControlDirect(kUnknownHandle, 0, 0)},
+        {"local reset", ResetPrinterEx(kUnknownHandle, 0)},
+        {"network reset", ResetPrinterEx(kUnknownHandle, 1)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.result, TW_ERR_HANDLE) << c.what;
 }
 
 TEST_F(StatusControlTest, NoChannelOrNoLibraryReadsNothing) {

@@ -8,6 +8,7 @@
 #include "monitor/startup/CRegistryKey.h"
 
 #include "outside/printer-sim/testing/SimProcess.h"
+#include "outside/twapi/TwApi.h"
 
 #include "host/base/Paths.h"
 #include "testing/TempRoot.h"
@@ -20,6 +21,13 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+// The library's numbers this program acts on are declared again on this side of the binding; the
+// library's own header is the contract.
+static_assert(kTwBufferTooSmall == TW_ERR_BUFFER);
+static_assert(kTwNotInitialized == TW_ERR_NOT_INITIALIZED);
+static_assert(kTwStatusNotAvailable == TW_ERR_NO_STATUS);
+static_assert(kTwOptionNotifyWindow == TW_OPTION_NOTIFY_WINDOW);
 
 namespace {
 

@@ -2,14 +2,17 @@
 #include "monitor/engine/CStatusThread.h"
 
 #include "monitor/bidi/CTraceScope.h"
+#include "monitor/bidi/StatusControl.h"
 #include "monitor/engine/GetMonitoringInterval.h"
 #include "monitor/engine/tests/StatusThreadFixture.h"
 #include "monitor/startup/CRegistryKey.h"
 #include "outside/printer-sim/testing/SimProcess.h"
+#include "outside/twapi/TwApi.h"
 
 #include "host/base/Paths.h"
 #include "host/base/module/Module.h"
 #include "host/ipc/LocalSocket.h"
+#include "host/window/MessageApi.h"
 
 #include <gtest/gtest.h>
 
@@ -189,8 +192,18 @@ TEST_F(StatusThread, ControlCommandsAreTakenOneAtATime) {
     struct Step {
         int command;
         int result;
-    } steps[] = {{0, 0}, {2, 0}, {0, -1}, {3, -1}, {2, -1}, {1, 0},
-                 {0, 0}, {3, 0}, {0, -1}, {1, 0},  {9, -1}, {-1, -1}};
+    } steps[] = {{CStatusThread::kAskPending, 0},
+                 {CStatusThread::kPollNow, 0},
+                 {CStatusThread::kAskPending, -1},
+                 {CStatusThread::kDiscardAndWait, -1},
+                 {CStatusThread::kPollNow, -1},
+                 {CStatusThread::kDropPending, 0},
+                 {CStatusThread::kAskPending, 0},
+                 {CStatusThread::kDiscardAndWait, 0},
+                 {CStatusThread::kAskPending, -1},
+                 {CStatusThread::kDropPending, 0},
+                 {9, -1},
+                 {-1, -1}};
     for (const Step& s : steps)
         EXPECT_EQ(thread.ControlThread(s.command), s.result) << "command " << s.command;
 }
@@ -203,10 +216,10 @@ TEST_F(StatusThread, CommandTwoPollsAtOnceAndCommandThreeWaitsAFullIntervalAgain
     Start(thread);
     ASSERT_TRUE(PumpUntilStatus(1000));
     ASSERT_TRUE(sim.Set({"status=1002"}));
-    EXPECT_EQ(thread.ControlThread(2), 0);
+    EXPECT_EQ(thread.ControlThread(CStatusThread::kPollNow), 0);
     EXPECT_TRUE(PumpUntilStatus(1002)) << "polled at once, not after ten minutes";
     ASSERT_TRUE(sim.Set({"status=4008"}));
-    EXPECT_EQ(thread.ControlThread(3), 0);
+    EXPECT_EQ(thread.ControlThread(CStatusThread::kDiscardAndWait), 0);
     // What the worker did once it took the command: the entries up to its next wait.
     std::string taken;
     ASSERT_TRUE(PumpUntil(
@@ -220,11 +233,11 @@ TEST_F(StatusThread, CommandTwoPollsAtOnceAndCommandThreeWaitsAFullIntervalAgain
             return true;
         },
         8000));
-    EXPECT_EQ(thread.ControlThread(0), 0) << "the worker took command 3";
+    EXPECT_EQ(thread.ControlThread(CStatusThread::kAskPending), 0) << "the worker took command 3";
     EXPECT_NE(taken.find("param : 600000"), std::string::npos) << "a new full interval: " << taken;
     EXPECT_EQ(taken.find("CStatusThread::GetStatus"), std::string::npos) << "no read before it: " << taken;
     EXPECT_FALSE(SawStatus(4008));
-    EXPECT_EQ(thread.ControlThread(2), 0);
+    EXPECT_EQ(thread.ControlThread(CStatusThread::kPollNow), 0);
     EXPECT_TRUE(PumpUntilStatus(4008));
 }
 
@@ -242,6 +255,66 @@ TEST_F(StatusThread, StoppingEndsAWaitAtOnce) {
     EXPECT_EQ(thread.GetThreadInfo(0), 0u);
     EXPECT_EQ(thread.StartThread(), 1) << "a stopped thread starts again";
     EXPECT_EQ(thread.StopThread(1), 1);
+}
+
+// The printer is switched off and on again between two polls: the command channel's connection is gone,
+// and the next command reopens it, reaches the printer and is answered to the window set before.
+TEST_F(StatusThread, ACommandReachesThePrinterAfterItWasSwitchedOffAndOn) {
+    SetTimer("LocalMonitoringTimer", "600"); // no poll sees the printer away
+    auto sim = std::make_unique<orbtest::SimProcess>("E1");
+    CStatusThread thread;
+    Start(thread);
+    ASSERT_TRUE(PumpUntilStatus(1000));
+    CTwApiChannel* channel = thread.GetCommandChannel();
+    ASSERT_NE(channel, nullptr);
+    host::HWND target = window;
+    channel->SetOption(kTwOptionNotifyWindow, &target);
+    auto send = [](int handle) { return StatusControl(handle, 3, 0, 0x77); };
+    // The answer: announced to the window with the channel's handle, then read from the channel.
+    auto answered = [&] {
+        host::MSG notice{};
+        bool announced = false;
+        for (int i = 0; i < 500 && !announced; ++i) {
+            announced =
+                host::PeekMessageA(&notice, window, TW_DATA_NOTICE, TW_DATA_NOTICE, host::PM_REMOVE) &&
+                notice.wParam == static_cast<host::WPARAM>(channel->GetHandle());
+            if (!announced)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::vector<host::BYTE> answer;
+        return announced && ReadCommandChannel(channel->GetHandle(), answer) == 1 && answer.size() > 16 &&
+               answer[1] == 0x77;
+    };
+    ASSERT_EQ(thread.SendCommand(send), 1);
+    ASSERT_TRUE(answered()) << "the printer answers before it goes away";
+
+    struct Step {
+        const char* what;
+        bool printerRuns;
+        int sent;
+        bool open;
+    } steps[] = {
+        {"switched off and on again", true, 1, true},
+        {"still away: nothing goes out", false, TW_ERR_UNREACHABLE, false},
+        {"back again after a failed reopen", true, 1, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int before = channel->GetHandle();
+        sim.reset();
+        if (step.printerRuns) {
+            sim = std::make_unique<orbtest::SimProcess>("E1");
+            ASSERT_TRUE(sim->running());
+        }
+        EXPECT_EQ(thread.SendCommand(send), step.sent);
+        EXPECT_EQ(channel->IsOpen() != 0, step.open);
+        if (step.printerRuns) {
+            EXPECT_NE(channel->GetHandle(), before) << "a new connection";
+            EXPECT_TRUE(answered());
+        }
+    }
+    EXPECT_EQ(thread.StopThread(1), 1);
+    EXPECT_EQ(thread.SendCommand(send), -1) << "no command channel once stopped";
 }
 
 std::size_t OpenDescriptors() {
@@ -296,7 +369,7 @@ TEST_F(StatusThread, SoakAtAHundredMillisecondsLosesAndRepeatsNothing) {
     const auto end = start + std::chrono::seconds(seconds);
     std::optional<std::size_t> heapAfterWarmUp;
     while (std::chrono::steady_clock::now() < end) {
-        thread.ControlThread(2);
+        thread.ControlThread(CStatusThread::kPollNow);
         PumpUntil([] { return false; }, 100);
         if (!heapAfterWarmUp && std::chrono::steady_clock::now() >= warmedUp)
             heapAfterWarmUp = HeapInUse();

@@ -6,6 +6,7 @@
 #include "monitor/startup/CRegistryKey.h"
 #include "monitor/window/StatusWindowMessages.h"
 #include "outside/printer-sim/testing/SimProcess.h"
+#include "outside/twapi/TwApi.h"
 
 #include "host/base/Paths.h"
 #include "host/window/MessageApi.h"
@@ -19,6 +20,9 @@
 #include <functional>
 #include <string>
 #include <thread>
+
+// The library announces data on a channel with the message the window handles.
+static_assert(WM_TWAPI_READ == TW_DATA_NOTICE);
 
 namespace {
 
@@ -109,6 +113,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProtocolErrors,
                                            ProtocolErrorCase{"Sixteen", "16", "Protocol error 10h", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The printer is switched off and comes back with a protocol error: the command the window sends for it
+// reaches the printer on a reopened channel and is answered.
+TEST_F(LivePrinter, TheProtocolErrorCommandReachesAPrinterThatWasSwitchedOffAndOn) {
+    StartPrinter("WR");
+    Open(COrbDialog::kStartExpanded);
+    ASSERT_TRUE(PumpUntil([&] { return CurrentNumber() == 1000; }));
+    sim.reset();
+    sim =
+        std::make_unique<orbtest::SimProcess>("WR", std::vector<std::string>{"model=NV5000", "protoerr=16"});
+    ASSERT_TRUE(sim->running());
+    ASSERT_TRUE(PumpUntil([&] { return StoredProtocolError() == "Protocol error 10h"; }));
+    EXPECT_TRUE(PumpUntil([&] { return answersSeen > 0; })) << "the printer answered";
+}
+
 struct AutomaticCase {
     const char* name;
     const char* status;
@@ -144,6 +162,18 @@ TEST_F(LivePrinter, AControlButtonSendsItsCommandAndHoldsTheStatusUntilTheAnswer
         << "the printer's answer to the command releases the held status";
     EXPECT_GT(answersSeen, 0);
     ASSERT_TRUE(PumpUntil([&] { return CurrentNumber() == 3000; })) << "then the printer's own status";
+}
+
+TEST_F(LivePrinter, AButtonWhoseCommandCannotGoOutChangesNothing) {
+    StartPrinter("WG", {"status=3000"});
+    Open(COrbDialog::kStartExpanded);
+    ASSERT_TRUE(PumpUntil([&] { return CurrentNumber() == 3000; }));
+    sim.reset(); // away, and the channel cannot be opened again
+    bands.status->buttons[0] = 1;
+    host::SendMessageA(window, host::WM_COMMAND, 217, 0);
+    EXPECT_EQ(bands.status->buttonsEnabled, 1) << "the buttons are back";
+    EXPECT_EQ(dialog->m_Stopper.GetStopperState(), 0) << "no answer to wait for";
+    EXPECT_EQ(CurrentNumber(), 3000) << "no outcome of a command that never went out";
 }
 
 TEST_F(LivePrinter, AStatusThatKeepsItsNumberIsNotRetargeted) {

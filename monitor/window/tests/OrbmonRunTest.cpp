@@ -119,6 +119,22 @@ protected:
         return path;
     }
 
+    static std::string trace() {
+        std::ifstream in(host::ResolvePath("C:\\ORB3.LOG"), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // A traced status window on a printer out of paper in tray 1 (status 3000), once it shows the status;
+    // null when it never does.
+    std::unique_ptr<Orbmon> StartTracedOnPaperOut() {
+        CRegistryKey(host::HKEY_LOCAL_MACHINE, "software\\NORVA\\ORB3", 1).WriteDword("log", 1);
+        StartPrinter({"status=3000"});
+        auto monitor = StartOrbmon("/P \"Demo Printer\"");
+        if (FindStatusWindow(monitor->pid) == nullptr ||
+            !WaitUntil([] { return trace().find("StatusNo : 3000") != std::string::npos; }))
+            return nullptr;
+        return monitor;
+    }
+
     orbtest::TempRoot root;
     orbtest::ScopedEnvironment environment;
     std::unique_ptr<orbtest::SimProcess> sim;
@@ -188,16 +204,9 @@ TEST_F(OrbmonRun, AnErrorPopsUpTheHiddenMonitorCompact) {
 
 // What the window did is read from its trace log: the trace's texts are the program's own.
 TEST_F(OrbmonRun, APrinterControlButtonSendsItsCommandAndShowsItsOutcomeAtOnce) {
-    CRegistryKey(host::HKEY_LOCAL_MACHINE, "software\\NORVA\\ORB3", 1).WriteDword("log", 1);
-    StartPrinter({"status=3000"});
-    auto monitor = StartOrbmon("/P \"Demo Printer\"");
+    auto monitor = StartTracedOnPaperOut();
+    ASSERT_NE(monitor, nullptr);
     const host::HWND window = FindStatusWindow(monitor->pid);
-    ASSERT_NE(window, nullptr);
-    auto trace = [] {
-        std::ifstream in(host::ResolvePath("C:\\ORB3.LOG"), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    ASSERT_TRUE(WaitUntil([&] { return trace().find("StatusNo : 3000") != std::string::npos; }));
     EXPECT_NE(Snapshot(window, 6, "status-window-control-button"), "");
     // The mismatch offers its cancel button first, in control 217: printer command 1 with the window's
     // id 0x77, then "ready" at once; the printer answers the command.
@@ -211,6 +220,28 @@ TEST_F(OrbmonRun, APrinterControlButtonSendsItsCommandAndShowsItsOutcomeAtOnce) 
     EXPECT_NE(sent, std::string::npos);
     EXPECT_NE(log.find("ID      : 119", pressed), std::string::npos);
     EXPECT_NE(log.find("StatusNo : 1000", sent), std::string::npos) << "the status shown at once";
+    // The test of the answer tells what it found.
+    const std::size_t tested = log.find("COrbDialog::IsTargetCommandResponce", sent);
+    ASSERT_NE(tested, std::string::npos);
+    EXPECT_NE(log.find("-> Local", tested), std::string::npos);
+    EXPECT_TRUE(monitor->Running());
+}
+
+// The printer is switched off and on again under a running monitor: the next command reaches it.
+TEST_F(OrbmonRun, AControlButtonReachesThePrinterAfterItWasSwitchedOffAndOn) {
+    auto monitor = StartTracedOnPaperOut();
+    ASSERT_NE(monitor, nullptr);
+    const host::HWND window = FindStatusWindow(monitor->pid);
+    sim.reset();
+    StartPrinter({"status=3000"});
+    // A poll after the restart: the window shows the printer's status, whatever a poll in between saw.
+    const std::size_t restarted = trace().size();
+    ASSERT_TRUE(WaitUntil([&] { return trace().find("StatusNo : 3000", restarted) != std::string::npos; }));
+    const std::size_t pressed = trace().size();
+    ASSERT_EQ(host::SendMessageA(window, host::WM_HOST_CLICK, IDC_PRNCONTROL_BTN_1, 0), 1);
+    EXPECT_TRUE(WaitUntil([&] {
+        return trace().find("Data is received by command channel.", pressed) != std::string::npos;
+    })) << "the printer answered the command";
     EXPECT_TRUE(monitor->Running());
 }
 

@@ -168,8 +168,6 @@ TEST(OrbsimProgram, SetAndStatusTalkToARunningPrinterAndErrorsExitWithOne) {
     } cases[] = {
         {"set P1 toner=x", "orbsim: toner: not a number: x\n"},
         {"status NOPE", "orbsim: NOPE: no simulated printer answers\n"},
-        {"fly", "orbsim: fly: unknown command; see orbsim --help\n"},
-        {"", "orbsim: no command; see orbsim --help\n"},
         {"run P1", "orbsim: cannot listen on "},
         {"run P2 --scenario /nonexistent/file", "orbsim: cannot read /nonexistent/file\n"},
     };

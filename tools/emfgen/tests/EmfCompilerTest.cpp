@@ -1,3 +1,4 @@
+// The page-description compiler: descriptions played back, and the errors of bad ones.
 #include "tools/emfgen/EmfCompiler.h"
 
 #include "host/gdi/Drawing.h"

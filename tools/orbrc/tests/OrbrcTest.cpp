@@ -1,3 +1,4 @@
+// The resource-script compiler: scripts compiled and read back, and the errors of bad ones.
 #include "tools/orbrc/ScriptCompiler.h"
 
 #include "host/base/module/ResourceImage.h"
@@ -143,7 +144,7 @@ TEST_F(OrbrcTest, ToolWritesTheFileAndItsDependenciesOrFailsWithStatusOne) {
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_EQ(failed.err.rfind("orbrc: " + bad + ":2: ", 0), 0u) << failed.err;
     EXPECT_FALSE(std::filesystem::exists(root.path() + "/bad.res"));
-    EXPECT_EQ(orbtest::RunProgram(ORBRC_PROGRAM, {"--bogus"}).exitCode, 1);
+    EXPECT_EQ(orbtest::RunProgram(ORBRC_PROGRAM, {"--bogus"}).exitCode, 2) << "a wrong command line";
 }
 
 } // namespace

@@ -24,28 +24,32 @@ TEST(OrbregCommand, HelpGoesToStandardOutput) {
     EXPECT_EQ(run.err, "");
 }
 
-TEST(OrbregCommand, FaultsAreReportedOnStandardErrorWithExitOne) {
+TEST(OrbregCommand, FaultsAreReportedOnStandardErrorWithTheirExitStatus) {
     orbtest::TempRoot root;
     const struct {
         std::vector<std::string> args;
+        int exitCode;
         std::string err;
     } cases[] = {
-        {{}, "orbreg: no command; see orbreg --help\n"},
-        {{"frobnicate"}, "orbreg: frobnicate: unknown command; see orbreg --help\n"},
-        {{"get"}, "orbreg: wrong arguments; see orbreg --help\n"},
-        {{"get", "HKLM\\Software\\Missing"}, "orbreg: HKEY_LOCAL_MACHINE\\Software\\Missing: not found\n"},
-        {{"get", "HKXX\\Software"}, "orbreg: HKXX\\Software: unknown root key\n"},
+        {{}, 2, "orbreg: a command is needed (see orbreg --help)\n"},
+        {{"frobnicate"}, 2, "orbreg: unknown command 'frobnicate' (see orbreg --help)\n"},
+        {{"get"}, 2, "orbreg: get needs KEY [NAME] (see orbreg --help)\n"},
+        {{"get", "HKLM\\Software\\Missing"}, 1, "orbreg: HKEY_LOCAL_MACHINE\\Software\\Missing: not found\n"},
+        {{"get", "HKXX\\Software"}, 1, "orbreg: HKXX\\Software: unknown root key\n"},
         {{"set", "HKLM\\S", "n", "REG_DWORD", "twelve"},
+         1,
          "orbreg: REG_DWORD twelve: not a value of that type\n"},
         {{"set", "HKLM\\S", "n", "REG_DWORD", "0x100000000"},
+         1,
          "orbreg: REG_DWORD 0x100000000: not a value of that type\n"},
-        {{"delete", "HKLM\\Nothing"}, "orbreg: HKEY_LOCAL_MACHINE\\Nothing: not found\n"},
+        {{"delete", "HKLM\\Nothing"}, 1, "orbreg: HKEY_LOCAL_MACHINE\\Nothing: not found\n"},
         {{"import", root.path() + "/none.reg"},
+         1,
          "orbreg: " + root.path() + "/none.reg: No such file or directory\n"},
     };
     for (const auto& c : cases) {
         Outcome run = Orbreg(c.args);
-        EXPECT_EQ(run.exitCode, 1) << c.err;
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.err;
         EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(run.out, "");
     }

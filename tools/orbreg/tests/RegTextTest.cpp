@@ -1,3 +1,4 @@
+// The .reg text form: key addresses, value texts, export and import round trips.
 #include "tools/orbreg/KeyAddress.h"
 #include "tools/orbreg/KeyTree.h"
 #include "tools/orbreg/RegImport.h"

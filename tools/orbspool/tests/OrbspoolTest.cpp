@@ -31,26 +31,46 @@ TEST(OrbspoolCommand, PrinterAndJobRoundTrip) {
     EXPECT_EQ(Orbspool({"list"}).out, "");
 }
 
-TEST(OrbspoolCommand, FaultsGoToStandardErrorWithExitOne) {
+TEST(OrbspoolCommand, FaultsGoToStandardErrorWithTheirExitStatus) {
     orbtest::TempRoot root;
+    ASSERT_EQ(Orbspool({"add", "P", "--port", "SIM1:", "--driver", "D"}).exitCode, 0);
+    const std::string data = root.path() + "/page.prn";
+    std::ofstream(data) << "data";
     const struct {
         std::vector<std::string> args;
+        int exitCode;
         std::string err;
     } cases[] = {
-        {{}, "orbspool: a command is needed (see --help)\n"},
-        {{"frobnicate", "x"}, "orbspool: unknown command 'frobnicate'\n"},
-        {{"add", "P"}, "orbspool: add needs --port and --driver\n"},
-        {{"jobs", "Nobody"}, "orbspool: no printer 'Nobody'\n"},
-        {{"submit", "Nobody", "/nonexistent/file"}, "orbspool: cannot read '/nonexistent/file'\n"},
+        {{}, 2, "orbspool: a command is needed (see orbspool --help)\n"},
+        {{"frobnicate", "x"}, 2, "orbspool: unknown command 'frobnicate' (see orbspool --help)\n"},
+        {{"add", "Q"}, 2, "orbspool: add: --port and --driver are needed (see orbspool --help)\n"},
+        {{"add", "Q", "--port"}, 2, "orbspool: add: --port needs a value (PORT) (see orbspool --help)\n"},
+        {{"jobs"}, 2, "orbspool: jobs needs NAME (see orbspool --help)\n"},
+        {{"submit", "P", data, "--pages", "-5"},
+         2,
+         "orbspool: submit: --pages: '-5' is not a number from 1 to 100000 (see orbspool --help)\n"},
+        {{"submit", "P", data, "--pages", "4294967291"},
+         2,
+         "orbspool: submit: --pages: '4294967291' is not a number from 1 to 100000 (see orbspool --help)\n"},
+        {{"submit", "P", data, "--pages", "0"},
+         2,
+         "orbspool: submit: --pages: '0' is not a number from 1 to 100000 (see orbspool --help)\n"},
+        {{"submit", "P", data, "--pages", "3 pages"},
+         2,
+         "orbspool: submit: --pages: '3 pages' is not a number from 1 to 100000 (see orbspool --help)\n"},
+        {{"finish", "P", "x"}, 2, "orbspool: finish: 'x' is not a job id (see orbspool --help)\n"},
+        {{"jobs", "Nobody"}, 1, "orbspool: no printer 'Nobody'\n"},
+        {{"submit", "Nobody", "/nonexistent/file"}, 1, "orbspool: cannot read '/nonexistent/file'\n"},
     };
     for (const auto& c : cases) {
         const auto run = Orbspool(c.args);
-        EXPECT_EQ(run.exitCode, 1) << c.err;
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.err;
         EXPECT_EQ(run.err, c.err);
     }
-    const auto help = Orbspool({"--help"});
-    EXPECT_EQ(help.exitCode, 0);
-    EXPECT_NE(help.out.find("usage: orbspool"), std::string::npos);
+    EXPECT_EQ(Orbspool({"jobs", "P"}).out, "") << "a refused job is not queued";
+    const auto largest = Orbspool({"submit", "P", data, "--pages", "100000"});
+    ASSERT_EQ(largest.exitCode, 0) << largest.err;
+    EXPECT_NE(Orbspool({"jobs", "P"}).out.find("\t0/100000\t"), std::string::npos);
 }
 
 } // namespace

@@ -56,21 +56,24 @@ TEST(Orbui, RefusesWhatItCannotDo) {
     std::string h = Hex(peer.hwnd());
     struct Case {
         std::vector<std::string> args;
+        int exitCode;
         std::string err;
     } cases[] = {
-        {{}, "orbui: no command (see --help)\n"},
-        {{"frobnicate"}, "orbui: unknown command 'frobnicate' (see --help)\n"},
-        {{"close"}, "orbui: close: needs HWND\n"},
-        {{"text", "window"}, "orbui: 'window' is not a window handle\n"},
-        {{"send", "0x7FFFFF", "WM_USER", "0", "0"}, "orbui: 0x007FFFFF: no such window\n"},
-        {{"post", h, "WM_COPYDATA", "0", "0"}, "orbui: 'WM_COPYDATA' is not a message\n"},
-        {{"post", h, "74", "0", "0"}, "orbui: 74: the message carries pointers and cannot be given here\n"},
-        {{"post", h, "WM_USER", "x", "0"}, "orbui: parameters must be integers\n"},
-        {{"post", h, "WM_USER"}, "orbui: post: needs HWND MSG WPARAM LPARAM (see --help)\n"},
+        {{}, 2, "orbui: a command is needed (see orbui --help)\n"},
+        {{"frobnicate"}, 2, "orbui: unknown command 'frobnicate' (see orbui --help)\n"},
+        {{"close"}, 2, "orbui: close needs HWND (see orbui --help)\n"},
+        {{"post", h, "WM_USER"}, 2, "orbui: post needs HWND MSG WPARAM LPARAM (see orbui --help)\n"},
+        {{"text", "window"}, 1, "orbui: 'window' is not a window handle\n"},
+        {{"send", "0x7FFFFF", "WM_USER", "0", "0"}, 1, "orbui: 0x007FFFFF: no such window\n"},
+        {{"post", h, "WM_COPYDATA", "0", "0"}, 1, "orbui: 'WM_COPYDATA' is not a message\n"},
+        {{"post", h, "74", "0", "0"},
+         1,
+         "orbui: 74: the message carries pointers and cannot be given here\n"},
+        {{"post", h, "WM_USER", "x", "0"}, 1, "orbui: parameters must be integers\n"},
     };
     for (const auto& c : cases) {
         auto run = Orbui(c.args);
-        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.err;
         EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(run.out, "");
     }
