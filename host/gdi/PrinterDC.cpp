@@ -159,7 +159,9 @@ int StartDocA(HDC hdc, const DOCINFOA* info) {
     if (!dc || info == nullptr || dc->printer->job != 0)
         return SP_ERROR;
     PrinterDevice& p = *dc->printer;
-    auto spooler = std::make_unique<PrinterHandle>(p.printer.c_str());
+    // Opened with the DC's device mode, so the spooler takes its copies for the job.
+    PRINTER_DEFAULTSA defaults{nullptr, p.devMode.data(), PRINTER_ACCESS_USE};
+    auto spooler = std::make_unique<PrinterHandle>(p.printer.c_str(), &defaults);
     if (spooler->get() == nullptr)
         return SP_ERROR;
     DOC_INFO_1A doc{const_cast<LPSTR>(info->lpszDocName), const_cast<LPSTR>(info->lpszOutput),

@@ -3,6 +3,7 @@
 
 #include "host/base/WinTypes.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct PrinterRecord {
     std::string location;
     DWORD attributes = 0;
     DWORD status = 0; // PRINTER_STATUS_PAUSED ...
+    std::optional<DWORD> jobCount; // the jobs queued, when the store knows it without listing them
 };
 
 // The printer of that name (without regard to case); false when there is none.

@@ -7,8 +7,12 @@
 #include "host/registry/Registry.h"
 #include "host/spooler/JobStore.h"
 #include "host/spooler/PrinterStore.h"
+#include "host/spooler/SpoolerBackend.h"
+#include "host/spooler/DevMode.h"
 
+#include <chrono>
 #include <cstring>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,8 +24,9 @@ namespace {
 // An open printer, and the job it is writing between StartDocPrinterA and EndDocPrinter.
 class PrinterHandle : public KernelObject {
 public:
-    explicit PrinterHandle(std::string name) : name(std::move(name)) {}
+    explicit PrinterHandle(std::string name, int copies = 1) : name(std::move(name)), copies(copies) {}
     std::string name;
+    int copies; // from the device mode the printer was opened with
     DWORD openJob = 0;
     DWORD openJobPages = 0; // pages EndPagePrinter ended in the open job
 };
@@ -31,6 +36,44 @@ std::shared_ptr<PrinterHandle> Printer(HANDLE handle) {
     if (printer == nullptr)
         SetLastError(ERROR_INVALID_HANDLE);
     return printer;
+}
+
+// What a call found when the caller's buffer was too small, kept for the caller's next call of the same
+// kind (Windows callers ask for the size, then call again with a buffer of that size): the two calls
+// then describe the same moment, and the store is asked once. Kept for one call, at most a second.
+template <class Item>
+class PendingAnswer {
+public:
+    void Keep(std::string key, std::vector<Item> items) {
+        key_ = std::move(key);
+        items_ = std::move(items);
+        kept_ = std::chrono::steady_clock::now();
+        held_ = true;
+    }
+    std::optional<std::vector<Item>> Take(const std::string& key) {
+        const bool fresh = held_ && key == key_ && std::chrono::steady_clock::now() - kept_ < std::chrono::seconds(1);
+        held_ = false;
+        if (!fresh)
+            return std::nullopt;
+        return std::move(items_);
+    }
+
+private:
+    std::string key_;
+    std::vector<Item> items_;
+    std::chrono::steady_clock::time_point kept_;
+    bool held_ = false;
+};
+thread_local PendingAnswer<PrinterRecord> pendingPrinters;
+thread_local PendingAnswer<JobRecord> pendingJobs;
+
+std::string JobsKey(HANDLE printer, const std::string& name) {
+    return std::to_string(reinterpret_cast<UINT_PTR>(printer)) + "\n" + name;
+}
+
+// The jobs of a printer, from its record when the store counted them.
+DWORD JobCount(const PrinterRecord& printer) {
+    return printer.jobCount ? *printer.jobCount : static_cast<DWORD>(ActiveSpooler().ListJobs(printer.name).size());
 }
 
 // Lays out records followed by their strings, as the spooler's Get and Enum calls return them.
@@ -118,14 +161,14 @@ void FillInfo1(PackedBuffer& packed, PRINTER_INFO_1A& info, const PrinterRecord&
 // win.ini's "PrinterPorts" and "Devices" are answered from the printers, as Windows does.
 std::vector<std::pair<std::string, std::string>> PrinterPortsSection() {
     std::vector<std::pair<std::string, std::string>> lines;
-    for (const PrinterRecord& p : ListPrinters())
+    for (const PrinterRecord& p : ActiveSpooler().ListPrinters())
         lines.emplace_back(p.name, "winspool," + p.port + ",15,45");
     return lines;
 }
 
 std::vector<std::pair<std::string, std::string>> DevicesSection() {
     std::vector<std::pair<std::string, std::string>> lines;
-    for (const PrinterRecord& p : ListPrinters())
+    for (const PrinterRecord& p : ActiveSpooler().ListPrinters())
         lines.emplace_back(p.name, "winspool," + p.port);
     return lines;
 }
@@ -139,7 +182,7 @@ const bool winIniSectionsInstalled = [] {
 
 } // namespace
 
-BOOL OpenPrinterA(LPCSTR printerName, HANDLE* printer, const PRINTER_DEFAULTSA* /*defaults*/) {
+BOOL OpenPrinterA(LPCSTR printerName, HANDLE* printer, const PRINTER_DEFAULTSA* defaults) {
     (void)winIniSectionsInstalled;
     if (printer == nullptr || printerName == nullptr || *printerName == '\0') {
         SetLastError(ERROR_INVALID_PRINTER_NAME);
@@ -148,16 +191,24 @@ BOOL OpenPrinterA(LPCSTR printerName, HANDLE* printer, const PRINTER_DEFAULTSA* 
     *printer = nullptr;
     PrinterRecord record;
     std::string name = printerName;
-    if (!ReadPrinter(name, record)) {
+    SpoolerBackend& spooler = ActiveSpooler();
+    if (!spooler.ReadPrinter(name, record)) {
         // "\\server\queue": the queue of that name here, when this machine has it.
         const bool unc = name.size() > 2 && name[0] == '\\' && name[1] == '\\';
         const auto queue = unc ? name.find('\\', 2) : std::string::npos;
-        if (queue == std::string::npos || !ReadPrinter(name.substr(queue + 1), record)) {
+        if (queue == std::string::npos || !spooler.ReadPrinter(name.substr(queue + 1), record)) {
             SetLastError(ERROR_INVALID_PRINTER_NAME);
             return FALSE;
         }
     }
-    *printer = InsertHandle(std::make_shared<PrinterHandle>(record.name));
+    // The copies of the device mode it is opened with go with the documents printed through it.
+    int copies = 1;
+    if (defaults != nullptr && defaults->pDevMode != nullptr) {
+        const auto& mode = *static_cast<const DEVMODEA*>(defaults->pDevMode);
+        if ((mode.dmFields & DM_COPIES) != 0 && mode.dmCopies > 1)
+            copies = mode.dmCopies;
+    }
+    *printer = InsertHandle(std::make_shared<PrinterHandle>(record.name, copies));
     return TRUE;
 }
 
@@ -175,7 +226,7 @@ BOOL GetPrinterA(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
     if (open == nullptr)
         return FALSE;
     PrinterRecord record;
-    if (!ReadPrinter(open->name, record)) {
+    if (!ActiveSpooler().ReadPrinter(open->name, record)) {
         SetLastError(ERROR_INVALID_PRINTER_NAME);
         return FALSE;
     }
@@ -197,8 +248,7 @@ BOOL GetPrinterA(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
     if (!FitsOrReport(packed.Needed(), buffer, size, needed))
         return FALSE;
     packed.Begin(buffer);
-    FillInfo2(packed, *reinterpret_cast<PRINTER_INFO_2A*>(buffer), record,
-              static_cast<DWORD>(ListJobs(record.name).size()));
+    FillInfo2(packed, *reinterpret_cast<PRINTER_INFO_2A*>(buffer), record, JobCount(record));
     return TRUE;
 }
 
@@ -212,12 +262,12 @@ BOOL SetPrinterA(HANDLE printer, DWORD level, LPBYTE /*info*/, DWORD command) {
     }
     switch (command) {
     case PRINTER_CONTROL_PAUSE:
-        return SetPrinterPaused(open->name, true) ? TRUE : FALSE;
+        return ActiveSpooler().SetPrinterPaused(open->name, true) ? TRUE : FALSE;
     case PRINTER_CONTROL_RESUME:
-        return SetPrinterPaused(open->name, false) ? TRUE : FALSE;
+        return ActiveSpooler().SetPrinterPaused(open->name, false) ? TRUE : FALSE;
     case PRINTER_CONTROL_PURGE:
-        for (const JobRecord& job : ListJobs(open->name))
-            DeleteJob(open->name, job.id);
+        for (const JobRecord& job : ActiveSpooler().ListJobs(open->name))
+            ActiveSpooler().CancelJob(open->name, job.id);
         return TRUE;
     default:
         SetLastError(ERROR_INVALID_PRINTER_COMMAND);
@@ -236,7 +286,12 @@ BOOL EnumJobsA(HANDLE printer, DWORD firstJob, DWORD count, DWORD level, LPBYTE 
         SetLastError(ERROR_INVALID_LEVEL);
         return FALSE;
     }
-    std::vector<JobRecord> jobs = ListJobs(open->name);
+    const std::string key = JobsKey(printer, open->name);
+    std::vector<JobRecord> jobs;
+    if (auto kept = pendingJobs.Take(key))
+        jobs = std::move(*kept);
+    else
+        jobs = ActiveSpooler().ListJobs(open->name);
     const std::size_t first = std::min<std::size_t>(firstJob, jobs.size());
     const std::size_t last = std::min<std::size_t>(jobs.size(), first + count);
     PackedBuffer packed(sizeof(JOB_INFO_1A) * (last - first));
@@ -246,8 +301,10 @@ BOOL EnumJobsA(HANDLE printer, DWORD firstJob, DWORD count, DWORD level, LPBYTE 
             packed.CountString(*s);
         packed.CountString("");
     }
-    if (!FitsOrReport(packed.Needed(), buffer, size, needed))
+    if (!FitsOrReport(packed.Needed(), buffer, size, needed)) {
+        pendingJobs.Keep(key, std::move(jobs));
         return FALSE;
+    }
     packed.Begin(buffer);
     auto* infos = reinterpret_cast<JOB_INFO_1A*>(buffer);
     for (std::size_t i = first; i < last; ++i) {
@@ -281,21 +338,20 @@ BOOL SetJobA(HANDLE printer, DWORD jobId, DWORD level, LPBYTE /*info*/, DWORD co
         SetLastError(ERROR_INVALID_LEVEL);
         return FALSE;
     }
+    SpoolerBackend& spooler = ActiveSpooler();
     JobRecord job;
-    if (!ReadJob(open->name, jobId, job)) {
+    if (!spooler.ReadJob(open->name, jobId, job)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     switch (command) {
     case JOB_CONTROL_CANCEL:
     case JOB_CONTROL_DELETE:
-        return DeleteJob(open->name, jobId) ? TRUE : FALSE;
+        return spooler.CancelJob(open->name, jobId) ? TRUE : FALSE;
     case JOB_CONTROL_PAUSE:
-        job.status |= JOB_STATUS_PAUSED;
-        return WriteJob(open->name, job) ? TRUE : FALSE;
+        return spooler.SetJobPaused(open->name, jobId, true) ? TRUE : FALSE;
     case JOB_CONTROL_RESUME:
-        job.status &= ~JOB_STATUS_PAUSED;
-        return WriteJob(open->name, job) ? TRUE : FALSE;
+        return spooler.SetJobPaused(open->name, jobId, false) ? TRUE : FALSE;
     default:
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -315,7 +371,11 @@ BOOL EnumPrintersA(DWORD flags, LPSTR /*name*/, DWORD level, LPBYTE buffer, DWOR
         SetLastError(ERROR_INVALID_LEVEL);
         return FALSE;
     }
-    const std::vector<PrinterRecord> printers = ListPrinters();
+    std::vector<PrinterRecord> printers;
+    if (auto kept = pendingPrinters.Take(std::to_string(level)))
+        printers = std::move(*kept);
+    else
+        printers = ActiveSpooler().ListPrinters();
     const std::size_t record = level == 1 ? sizeof(PRINTER_INFO_1A) : sizeof(PRINTER_INFO_2A);
     PackedBuffer packed(record * printers.size());
     for (const PrinterRecord& p : printers) {
@@ -324,15 +384,16 @@ BOOL EnumPrintersA(DWORD flags, LPSTR /*name*/, DWORD level, LPBYTE buffer, DWOR
         else
             CountInfo2(packed, p);
     }
-    if (!FitsOrReport(packed.Needed(), buffer, size, needed))
+    if (!FitsOrReport(packed.Needed(), buffer, size, needed)) {
+        pendingPrinters.Keep(std::to_string(level), std::move(printers));
         return FALSE;
+    }
     packed.Begin(buffer);
     for (std::size_t i = 0; i < printers.size(); ++i) {
         if (level == 1)
             FillInfo1(packed, reinterpret_cast<PRINTER_INFO_1A*>(buffer)[i], printers[i]);
         else
-            FillInfo2(packed, reinterpret_cast<PRINTER_INFO_2A*>(buffer)[i], printers[i],
-                      static_cast<DWORD>(ListJobs(printers[i].name).size()));
+            FillInfo2(packed, reinterpret_cast<PRINTER_INFO_2A*>(buffer)[i], printers[i], JobCount(printers[i]));
     }
     if (returned != nullptr)
         *returned = static_cast<DWORD>(printers.size());
@@ -362,7 +423,7 @@ HANDLE AddPrinterA(LPSTR /*serverName*/, DWORD level, LPBYTE info) {
         SetLastError(ERROR_INVALID_PRINTER_NAME);
         return nullptr;
     }
-    const LONG created = CreatePrinter(record);
+    const LONG created = ActiveSpooler().CreatePrinter(record);
     if (created != ERROR_SUCCESS) {
         SetLastError(static_cast<DWORD>(created));
         return nullptr;
@@ -374,9 +435,7 @@ BOOL DeletePrinter(HANDLE printer) {
     auto open = Printer(printer);
     if (open == nullptr)
         return FALSE;
-    for (const JobRecord& job : ListJobs(open->name))
-        DeleteJob(open->name, job.id);
-    return RemovePrinter(open->name) ? TRUE : FALSE;
+    return ActiveSpooler().RemovePrinter(open->name) ? TRUE : FALSE;
 }
 
 DWORD StartDocPrinterA(HANDLE printer, DWORD level, LPBYTE docInfo) {
@@ -400,7 +459,7 @@ DWORD StartDocPrinterA(HANDLE printer, DWORD level, LPBYTE docInfo) {
     job.user = user;
     job.datatype = doc.pDatatype != nullptr && *doc.pDatatype ? doc.pDatatype : "RAW";
     job.status = JOB_STATUS_SPOOLING;
-    const DWORD id = AddJob(open->name, job, nullptr, 0);
+    const DWORD id = ActiveSpooler().BeginJob(open->name, job, open->copies);
     open->openJob = id;
     open->openJobPages = 0;
     return id;
@@ -412,7 +471,7 @@ BOOL WritePrinter(HANDLE printer, LPVOID data, DWORD size, LPDWORD written) {
     auto open = Printer(printer);
     if (open == nullptr)
         return FALSE;
-    if (open->openJob == 0 || !AppendJobData(open->name, open->openJob, data, size)) {
+    if (open->openJob == 0 || !ActiveSpooler().WriteJob(open->name, open->openJob, data, size)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -429,17 +488,11 @@ BOOL EndDocPrinter(HANDLE printer) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    JobRecord job;
     const DWORD id = open->openJob;
     open->openJob = 0;
-    if (!ReadJob(open->name, id, job))
-        return FALSE;
-    job.status &= ~JOB_STATUS_SPOOLING;
     // The pages become known with the end of spooling, in the same write: a printer that takes the job
     // never sees a count that is still growing.
-    if (open->openJobPages > 0)
-        job.pages = open->openJobPages;
-    return WriteJob(open->name, job) ? TRUE : FALSE;
+    return ActiveSpooler().FinishJob(open->name, id, open->openJobPages) ? TRUE : FALSE;
 }
 
 namespace {
@@ -478,28 +531,25 @@ DWORD SubmitJobAs(HANDLE printer, LPCSTR document, LPCSTR machine, LPCSTR user, 
     job.machine = machine != nullptr ? machine : "";
     job.user = user != nullptr ? user : "";
     job.pages = pages;
-    return AddJob(open->name, job, data, size);
+    return ActiveSpooler().SubmitJobAs(open->name, job, data, size);
 }
 
 BOOL SetJobProgress(HANDLE printer, DWORD jobId, DWORD status, DWORD pagesPrinted) {
     auto open = Printer(printer);
     if (open == nullptr)
         return FALSE;
-    JobRecord job;
-    if (!ReadJob(open->name, jobId, job)) {
+    if (!ActiveSpooler().SetJobProgress(open->name, jobId, status, pagesPrinted)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    job.status = status;
-    job.pagesPrinted = pagesPrinted;
-    return WriteJob(open->name, job) ? TRUE : FALSE;
+    return TRUE;
 }
 
 BOOL GetJobDataPath(HANDLE printer, DWORD jobId, LPSTR path, DWORD size) {
     auto open = Printer(printer);
     if (open == nullptr)
         return FALSE;
-    const std::string data = JobDataPath(open->name, jobId);
+    const std::string data = ActiveSpooler().JobDataPath(open->name, jobId);
     if (path == nullptr || data.size() + 1 > size) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;

@@ -80,6 +80,8 @@ inline constexpr DWORD PRINTER_STATUS_PRINTING = 0x00000400;
 inline constexpr DWORD PRINTER_ATTRIBUTE_QUEUED = 0x00000001;
 inline constexpr DWORD PRINTER_ATTRIBUTE_LOCAL = 0x00000040;
 inline constexpr DWORD PRINTER_ATTRIBUTE_NETWORK = 0x00000010;
+inline constexpr DWORD PRINTER_ATTRIBUTE_DEFAULT = 0x00000004;
+inline constexpr DWORD PRINTER_ATTRIBUTE_SHARED = 0x00000008;
 
 inline constexpr DWORD PRINTER_CONTROL_PAUSE = 1;
 inline constexpr DWORD PRINTER_CONTROL_RESUME = 2;
@@ -146,6 +148,7 @@ BOOL SetJobProgress(HANDLE printer, DWORD jobId, DWORD status, DWORD pagesPrinte
 // The path of a job's data file, for the device that prints it.
 BOOL GetJobDataPath(HANDLE printer, DWORD jobId, LPSTR path, DWORD size);
 
+inline constexpr LONG ERROR_NOT_SUPPORTED = 50;
 inline constexpr LONG ERROR_INVALID_LEVEL = 124;
 inline constexpr LONG ERROR_PRINTER_ALREADY_EXISTS = 1802;
 inline constexpr LONG ERROR_INVALID_PRINTER_COMMAND = 1803;

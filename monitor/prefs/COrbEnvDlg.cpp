@@ -21,6 +21,7 @@
 #include "host/dialog/ListView.h"
 #include "host/gdi/ResourceImages.h"
 #include "host/gdi/WindowPaint.h"
+#include "host/help/WinHelp.h"
 #include "host/registry/Registry.h"
 #include "host/window/MessageApi.h"
 #include "host/window/MessageBox.h"
@@ -43,6 +44,15 @@ constexpr host::WORD kPreviewIds[COrbEnvDlg::kPreviewCount] = {501, 502, 503, 50
 constexpr int kNoTrayIconPreview = 3;
 constexpr host::WORD kTrayGroupIcon = 611, kSoundGroupIcon = 612;
 constexpr int kPreferencesKind = 0;
+constexpr int kHelpButton = 9;
+constexpr host::DWORD kHelpContext = 0x3000;
+// The help ids of the dialog's controls, as WinHelp takes them: control id, help id, ..., 0, 0.
+constexpr host::DWORD kHelpIds[] = {kNotifyList, 0x3005, kSoundPicture, 0x3005, kSoundNotify, 0x3005,
+                                    kDefaults, 0x3005, 220, 0x3005, kTrayPicture, 0x3010,
+                                    kTrayIconList, 0x3010, kTrayIconEnable, 0x3010, kTrayPreview, 0x3010,
+                                    221, 0x3010, 222, 0x3010, 223, 0x3010,
+                                    kShareMonitor, 0x3015, 271, 0x3015, kServiceUse, 0x3030,
+                                    kCommOptions, 0x3035, 0, 0};
 
 template <std::size_t N>
 void CopyText(char (&field)[N], const char* text) {
@@ -179,10 +189,23 @@ host::INT_PTR COrbEnvDlg::OnMessage(host::UINT msg, host::WPARAM wParam, host::L
         case kCommOptions:
             CCommOptionsDlg(m_hWnd).Run();
             return 1;
+        case kHelpButton:
+            host::WinHelpA(m_hWnd, m_helpFile.c_str(), host::HELP_CONTEXT, kHelpContext);
+            return 1;
         default:
-            // Help (button 9, WM_HELP, WM_CONTEXTMENU) waits for a help service of the platform.
             return 0;
         }
+    case host::WM_HELP: {
+        const auto* info = reinterpret_cast<const host::HELPINFO*>(lParam);
+        if (info != nullptr)
+            host::WinHelpA(static_cast<host::HWND>(info->hItemHandle), m_helpFile.c_str(), host::HELP_WM_HELP,
+                           reinterpret_cast<host::ULONG_PTR>(kHelpIds));
+        return 1;
+    }
+    case host::WM_CONTEXTMENU:
+        host::WinHelpA(reinterpret_cast<host::HWND>(wParam), m_helpFile.c_str(), host::HELP_CONTEXTMENU,
+                       reinterpret_cast<host::ULONG_PTR>(kHelpIds));
+        return 1;
     case host::WM_TIMER:
         if (wParam == kSetupWaitTimerId)
             EndAfterSetup();

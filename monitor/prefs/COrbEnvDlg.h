@@ -45,6 +45,8 @@ public:
     int ChkRelay(int kind);
     int ChkRelay4();
     void InitShareServices();
+    // 1 when the thread's (or else the process's) token holds the Administrators group.
+    static int IsAdministrator();
     int CheckTWAPI();
     int CallTWAPIsdk(int agentRequest, int serviceRequest);
     static int UsesTWAPI2(const char* driver, const char* model);

@@ -12,20 +12,24 @@
 #include "monitor/startup/IsTerminalServer.h"
 #include "monitor/startup/ResourceLibrary.h"
 
+#include "host/base/Handle.h"
 #include "host/base/SystemInfo.h"
 #include "host/base/module/Module.h"
 #include "host/dialog/Dialog.h"
+#include "host/kernel/Process.h"
+#include "host/security/Security.h"
 #include "host/window/MessageApi.h"
 #include "host/window/WindowApi.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 #include <strings.h>
 #include <vector>
 
 namespace {
 
-constexpr int kServiceUse = 270;
+constexpr int kShareMonitor = 208, kServiceUse = 270, kCommOptions = 272;
 constexpr host::UINT kServiceOffWarning = 1132;
 constexpr int kAgentNameSize = 16;
 constexpr int kTwApiBufferTooSmall = -4;
@@ -77,10 +81,46 @@ int COrbEnvDlg::ChkRelay4() {
     return result;
 }
 
-// Only administrators may change the sharing on NT. The platform offers no security tokens, so every
-// user counts as one and nothing is locked here.
+int COrbEnvDlg::IsAdministrator() {
+    host::HANDLE token = nullptr;
+    if (!host::OpenThreadToken(host::GetCurrentThread(), host::TOKEN_QUERY, host::TRUE, &token) &&
+        !host::OpenProcessToken(host::GetCurrentProcess(), host::TOKEN_QUERY, &token))
+        return 0;
+    const host::UniqueHandle owned(token);
+    host::DWORD size = 0;
+    host::GetTokenInformation(token, host::TokenGroups, nullptr, 0, &size);
+    if (size == 0)
+        return 0;
+    std::vector<host::BYTE> buffer;
+    try {
+        buffer.assign(size, 0);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    if (!host::GetTokenInformation(token, host::TokenGroups, buffer.data(), size, &size))
+        return 0;
+    host::PSID administrators = nullptr;
+    if (!host::AllocateAndInitializeSid(&host::SECURITY_NT_AUTHORITY, 2, host::SECURITY_BUILTIN_DOMAIN_RID,
+                                        host::DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0, &administrators))
+        return 0;
+    const auto* groups = reinterpret_cast<const host::TOKEN_GROUPS*>(buffer.data());
+    int result = 0;
+    for (host::DWORD i = 0; i < groups->GroupCount && result == 0; ++i)
+        if (host::EqualSid(groups->Groups[i].Sid, administrators))
+            result = 1;
+    host::FreeSid(administrators);
+    return result;
+}
+
+// Only administrators may change the sharing of printers on the NT family.
 void COrbEnvDlg::InitShareServices() {
     CTraceScope trace("COrbEnvDlg::InitShareServices", 0);
+    if (m_dwPlatformId != host::VER_PLATFORM_WIN32_NT || IsAdministrator() != 0)
+        return;
+    const host::HWND share = host::GetDlgItem(m_hWnd, kShareMonitor);
+    host::SetWindowLongPtrA(share, host::GWL_STYLE, host::GetWindowLongPtrA(share, host::GWL_STYLE) | host::WS_DISABLED);
+    m_bAdminLocked = 1;
+    host::EnableWindow(host::GetDlgItem(m_hWnd, kCommOptions), host::FALSE);
 }
 
 int COrbEnvDlg::UsesTWAPI2(const char* driver, const char* model) {
