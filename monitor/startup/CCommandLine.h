@@ -3,6 +3,7 @@
 
 #include "host/base/WinTypes.h"
 
+#include <cstddef>
 #include <string>
 
 class CCommandLine {
@@ -63,6 +64,8 @@ private:
     void CompleteFromSpooler();
     void CompleteModelFromRegistry();
     int CreateCommandFileNameIn(const std::string& directory);
+    // One line of a command file (`length` bytes, NULs among them possible): its option through SetOption.
+    void ReadCommandFileLine(const char* line, std::size_t length);
     // Stores the three names and writes the command file just named; deletes it when writing fails.
     int WriteNamesToCommandFile(const char* printerName, const char* portName, const char* modelName);
 };
