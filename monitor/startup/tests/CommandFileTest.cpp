@@ -100,6 +100,10 @@ struct CommandFileCase {
     bool kept;
 };
 
+void PrintTo(const CommandFileCase& c, std::ostream* out) {
+    *out << c.name << " /" << c.option;
+}
+
 class CommandFileSpecial : public StartupFixture, public ::testing::WithParamInterface<CommandFileCase> {
 protected:
     // Makes the file of the case in the temporary directory; false when this user may not make it.
