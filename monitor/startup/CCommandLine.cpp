@@ -115,6 +115,21 @@ int CCommandLine::GetOption(int n, std::string& name, std::string& value) const 
     return -1;
 }
 
+bool CCommandLine::IsOptionName(std::string_view name) {
+    static constexpr std::string_view kNames[] = {"P",  "D",  "O",   "M",  "F",  "A",   "R",  "U",
+                                                  "C",  "E",  "MON", "J",  "S",  "DLG", "BE", "BH",
+                                                  "BU", "BD", "BI",  "BN", "BT", "NVM", "CO", "COP"};
+    for (std::string_view known : kNames) {
+        if (known.size() == name.size() &&
+            std::equal(known.begin(), known.end(), name.begin(), [](char a, char b) {
+                return std::toupper(static_cast<unsigned char>(a)) ==
+                       std::toupper(static_cast<unsigned char>(b));
+            }))
+            return true;
+    }
+    return false;
+}
+
 void CCommandLine::SetOption(const char* name, const char* value) {
     if (name == nullptr)
         return;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 class CCommandLine {
 public:
@@ -24,6 +25,9 @@ public:
     // Stores one option by name (without regard to case); flags ignore the value; unknown names,
     // "F" and "A" among them, are ignored.
     void SetOption(const char* name, const char* value);
+
+    // Whether name (without regard to case) is one of the options above, "F" and "A" among them.
+    static bool IsOptionName(std::string_view name);
 
     // Reads the command file F (as named, else in the temporary directory): 1 read, 0 not found.
     int ReadCommandFile();
