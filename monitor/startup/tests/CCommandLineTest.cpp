@@ -106,6 +106,11 @@ const TypedCase kTypedCases[] = {
     {{"/X", "value"}, "\"/X\" \"value\"", "X", ""}, // no option of orbmon: a value
 };
 
+void PrintTo(const TypedCase& c, std::ostream* out) {
+    for (const std::string& word : c.typed)
+        *out << '[' << word << ']';
+}
+
 class TypedCommandLine : public ::testing::TestWithParam<TypedCase> {};
 
 TEST_P(TypedCommandLine, ReachesTheOptionsAsTyped) {
