@@ -121,7 +121,7 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD /*share*/, LPSECURITY_ATTRIB
     }
     bool reads = (access & (GENERIC_READ | GENERIC_ALL)) != 0;
     bool writes = (access & (GENERIC_WRITE | GENERIC_ALL)) != 0;
-    int mode = O_CLOEXEC | (reads && writes ? O_RDWR : (writes ? O_WRONLY : O_RDONLY));
+    int mode = O_CLOEXEC | O_NONBLOCK | (reads && writes ? O_RDWR : (writes ? O_WRONLY : O_RDONLY));
     int truncate = writes ? O_TRUNC : 0;
     std::string path = ResolvePath(name);
     bool existed = true;
@@ -155,6 +155,8 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD /*share*/, LPSECURITY_ATTRIB
         SetLastErrorFromErrno(path);
         return INVALID_HANDLE_VALUE;
     }
+    // Opened without waiting (a FIFO's open would wait for its other end); reads and writes wait again.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     struct stat info;
     if (fstat(fd, &info) != 0 || (S_ISDIR(info.st_mode) && (flags & FILE_FLAG_BACKUP_SEMANTICS) == 0)) {
         close(fd);
@@ -192,6 +194,21 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD toRead, LPDWORD read, LPVOID o
     if (read != nullptr)
         *read = done;
     return TRUE;
+}
+
+DWORD GetFileType(HANDLE handle) {
+    auto file = FileOf(handle);
+    struct stat info;
+    if (!file || fstat(file->fd(), &info) != 0)
+        return FILE_TYPE_UNKNOWN;
+    SetLastError(ERROR_SUCCESS);
+    if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))
+        return FILE_TYPE_DISK;
+    if (S_ISCHR(info.st_mode))
+        return FILE_TYPE_CHAR;
+    if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))
+        return FILE_TYPE_PIPE;
+    return FILE_TYPE_UNKNOWN;
 }
 
 BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPVOID overlapped) {
@@ -270,7 +287,10 @@ BOOL DeleteFileA(LPCSTR name) {
     struct stat info;
     if (lstat(path.c_str(), &info) != 0)
         return FailFromErrno(path);
-    if (S_ISDIR(info.st_mode) || (!S_ISLNK(info.st_mode) && (info.st_mode & S_IWUSR) == 0))
+    // Only files are deleted: a FIFO, socket or device node is no file to Windows (and a device of the
+    // root would be gone for every program).
+    const bool file = S_ISREG(info.st_mode) || S_ISLNK(info.st_mode);
+    if (!file || (!S_ISLNK(info.st_mode) && (info.st_mode & S_IWUSR) == 0))
         return Fail(ERROR_ACCESS_DENIED);
     return unlink(path.c_str()) == 0 ? TRUE : FailFromErrno(path);
 }

@@ -58,9 +58,20 @@ using LPWIN32_FIND_DATAA = WIN32_FIND_DATAA*;
 // ERROR_ALREADY_EXISTS (else 0) as last error; OPEN_EXISTING and TRUNCATE_EXISTING (which needs
 // GENERIC_WRITE) fail with ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND. A directory opens only with
 // FILE_FLAG_BACKUP_SEMANTICS (else ERROR_ACCESS_DENIED); FILE_FLAG_DELETE_ON_CLOSE removes the file
-// when the handle closes. INVALID_HANDLE_VALUE on failure.
+// when the handle closes. A FIFO opens at once, as a Windows pipe does, without waiting for its other end.
+// INVALID_HANDLE_VALUE on failure.
 HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
                    DWORD flags, HANDLE templateFile);
+
+inline constexpr DWORD FILE_TYPE_UNKNOWN = 0;
+inline constexpr DWORD FILE_TYPE_DISK = 1;
+inline constexpr DWORD FILE_TYPE_CHAR = 2;
+inline constexpr DWORD FILE_TYPE_PIPE = 3;
+
+// GetFileType: FILE_TYPE_DISK for a file or directory, FILE_TYPE_CHAR for a character device,
+// FILE_TYPE_PIPE for a FIFO or socket; FILE_TYPE_UNKNOWN (with ERROR_INVALID_HANDLE for no file handle)
+// otherwise. Unlike Windows a block device is FILE_TYPE_UNKNOWN: nothing here reads raw disks.
+DWORD GetFileType(HANDLE file);
 
 // ReadFile: reads up to toRead bytes (fewer only at the end of the file; 0 with TRUE at its end).
 // Overlapped reads are not offered (ERROR_INVALID_PARAMETER); ERROR_ACCESS_DENIED without GENERIC_READ.
@@ -77,7 +88,8 @@ DWORD GetFileSize(HANDLE file, LPDWORD high);
 // FlushFileBuffers: writes the file through to the disk; ERROR_ACCESS_DENIED without GENERIC_WRITE.
 BOOL FlushFileBuffers(HANDLE file);
 
-// DeleteFileA: removes a file; ERROR_ACCESS_DENIED for a directory or a read-only file.
+// DeleteFileA: removes a file (a symbolic link itself, not its target); ERROR_ACCESS_DENIED for a directory,
+// a read-only file and anything that is no regular file (a FIFO, a socket, a device).
 BOOL DeleteFileA(LPCSTR name);
 // CopyFileA: copies contents, permissions and last-write time; with failIfExists, an existing target
 // fails with ERROR_FILE_EXISTS. Copying a file onto itself fails with ERROR_SHARING_VIOLATION.

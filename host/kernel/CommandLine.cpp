@@ -1,5 +1,6 @@
 #include "host/kernel/CommandLine.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -121,6 +122,23 @@ std::string JoinCommandLine(const std::vector<std::string>& arguments) {
     return text;
 }
 
+std::string JoinArgumentsPlain(const std::vector<std::string>& arguments) {
+    if (arguments.empty())
+        return {};
+    std::string text = JoinCommandLine({arguments[0]});
+    for (size_t i = 1; i < arguments.size(); ++i)
+        text += ' ' + arguments[i];
+    return text;
+}
+
+namespace {
+std::atomic<CommandLineRebuild> programRebuild{nullptr};
+} // namespace
+
+void SetCommandLineRebuild(CommandLineRebuild rebuild) {
+    programRebuild = rebuild;
+}
+
 LPSTR SkipProgramName(LPCSTR commandLine) {
     const char* p = commandLine;
     while (IsBlank(*p))
@@ -151,7 +169,10 @@ LPSTR GetCommandLineA() {
         const std::vector<std::string> arguments = ProcessArguments();
         std::string exact = CommandLineFromEnvironment(std::getenv(kCommandLineVariable),
                                                        static_cast<DWORD>(getpid()), arguments);
-        return new std::string(!exact.empty() ? exact : JoinCommandLine(arguments)); // lives with the process
+        if (!exact.empty())
+            return new std::string(exact); // lives with the process
+        const CommandLineRebuild rebuild = programRebuild.load();
+        return new std::string(rebuild != nullptr ? rebuild(arguments) : JoinCommandLine(arguments));
     }();
     return text->data();
 }

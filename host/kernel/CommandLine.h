@@ -23,13 +23,27 @@ std::vector<std::string> SplitCommandLine(const std::string& text);
 // quotes (and empty ones) are quoted with their quotes and trailing backslashes escaped.
 std::string JoinCommandLine(const std::vector<std::string>& arguments);
 
+// Joins argv for a program whose whole command line is one text (such as a path): the program name as
+// JoinCommandLine writes it, then the arguments joined by single blanks, unquoted.
+std::string JoinArgumentsPlain(const std::vector<std::string>& arguments);
+
+// How a program turns the arguments a shell gave it (argv, the program name first) back into its
+// command-line text.
+using CommandLineRebuild = std::string (*)(const std::vector<std::string>& arguments);
+
+// Makes GetCommandLineA rebuild the text with `rebuild` (null: JoinCommandLine) when the process was
+// started from a shell; a program calls it before its first GetCommandLineA. Windows has no counterpart:
+// there a shell hands the program the text as typed.
+void SetCommandLineRebuild(CommandLineRebuild rebuild);
+
 // The text behind the program name and the blanks after it, as WinMain's command-line argument receives it;
 // a pointer into `commandLine`.
 LPSTR SkipProgramName(LPCSTR commandLine);
 
 // GetCommandLineA: the process's command-line text. Started by CreateProcessA, the exact text it was given
 // (checked to belong to this process and to split into this process's arguments); started otherwise (from a
-// shell), the arguments joined back by JoinCommandLine. The text lives as long as the process.
+// shell), the arguments joined back by the program's rebuild (SetCommandLineRebuild), by default
+// JoinCommandLine. The text lives as long as the process.
 LPSTR GetCommandLineA();
 
 // The text a child started by CreateProcessA takes from kCommandLineVariable, or empty when the variable is

@@ -1,5 +1,6 @@
 #include "host/spooler/PrinterStore.h"
 
+#include "host/base/CodePage.h"
 #include "host/registry/Registry.h"
 #include "host/registry/UniqueKey.h"
 #include "host/spooler/Spooler.h"
@@ -45,14 +46,20 @@ LONG WriteDword(HKEY key, const char* name, DWORD value) {
     return RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
 }
 
-bool IsValidName(const std::string& name) {
-    return !name.empty() && name.find('\\') == std::string::npos;
-}
-
 } // namespace
 
+bool IsValidPrinterName(const std::string& name) {
+    if (name.empty())
+        return false;
+    for (const char* p = name.c_str(); *p != '\0'; p = CharNextA(p)) {
+        if (*p == '\\')
+            return false;
+    }
+    return true;
+}
+
 bool ReadPrinter(const std::string& name, PrinterRecord& record) {
-    if (!IsValidName(name))
+    if (!IsValidPrinterName(name))
         return false;
     UniqueKey key;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (std::string(kPrintersKey) + "\\" + name).c_str(), 0, KEY_READ,
@@ -92,7 +99,7 @@ std::vector<PrinterRecord> ListPrinters() {
 }
 
 LONG CreatePrinter(const PrinterRecord& record) {
-    if (!IsValidName(record.name))
+    if (!IsValidPrinterName(record.name))
         return ERROR_INVALID_PRINTER_NAME;
     UniqueKey key;
     DWORD disposition = 0;
@@ -122,7 +129,7 @@ LONG CreatePrinter(const PrinterRecord& record) {
 }
 
 bool RemovePrinter(const std::string& name) {
-    if (!IsValidName(name))
+    if (!IsValidPrinterName(name))
         return false;
     UniqueKey list;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kPrintersKey, 0, KEY_ALL_ACCESS, list.put()) != ERROR_SUCCESS)
@@ -131,7 +138,7 @@ bool RemovePrinter(const std::string& name) {
 }
 
 bool SetPrinterPaused(const std::string& name, bool paused) {
-    if (!IsValidName(name))
+    if (!IsValidPrinterName(name))
         return false;
     UniqueKey key;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (std::string(kPrintersKey) + "\\" + name).c_str(), 0,
@@ -144,7 +151,7 @@ bool SetPrinterPaused(const std::string& name, bool paused) {
 
 std::vector<BYTE> ReadPrinterBinary(const std::string& name, const char* value) {
     UniqueKey key;
-    if (!IsValidName(name) ||
+    if (!IsValidPrinterName(name) ||
         RegOpenKeyExA(HKEY_LOCAL_MACHINE, (std::string(kPrintersKey) + "\\" + name).c_str(), 0, KEY_READ,
                       key.put()) != ERROR_SUCCESS)
         return {};
@@ -162,7 +169,7 @@ std::vector<BYTE> ReadPrinterBinary(const std::string& name, const char* value) 
 
 bool WritePrinterBinary(const std::string& name, const char* value, const std::vector<BYTE>& bytes) {
     UniqueKey key;
-    if (!IsValidName(name) ||
+    if (!IsValidPrinterName(name) ||
         RegOpenKeyExA(HKEY_LOCAL_MACHINE, (std::string(kPrintersKey) + "\\" + name).c_str(), 0,
                       KEY_ALL_ACCESS, key.put()) != ERROR_SUCCESS)
         return false;

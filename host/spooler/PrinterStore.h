@@ -23,6 +23,9 @@ struct PrinterRecord {
     std::optional<DWORD> jobCount; // the jobs queued, when the store knows it without listing them
 };
 
+// Whether name can name a printer: not empty and without a backslash. In a double-byte code page (932) a
+// trail byte of the value 0x5C is part of its character, not a backslash, as on Windows.
+bool IsValidPrinterName(const std::string& name);
 // The printer of that name (without regard to case); false when there is none.
 bool ReadPrinter(const std::string& name, PrinterRecord& record);
 // Every printer, in name order.

@@ -418,8 +418,7 @@ HANDLE AddPrinterA(LPSTR /*serverName*/, DWORD level, LPBYTE info) {
     record.location = text(in.pLocation);
     record.attributes =
         in.Attributes != 0 ? in.Attributes : PRINTER_ATTRIBUTE_QUEUED | PRINTER_ATTRIBUTE_LOCAL;
-    if (record.name.empty() || record.name.find('\\') != std::string::npos ||
-        record.name.find(',') != std::string::npos) {
+    if (!IsValidPrinterName(record.name) || record.name.find(',') != std::string::npos) {
         SetLastError(ERROR_INVALID_PRINTER_NAME);
         return nullptr;
     }

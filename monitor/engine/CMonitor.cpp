@@ -68,7 +68,8 @@ int CMonitor::ProbeStatusWindow(const CTraceScope& trace, host::HWND* window) {
         result = kInstanceRegistered;
     TraceLine(trace, "RET=%d : MultiExecuteCheck\n", result);
     if (result == kInstanceRegistered && tableOwner)
-        ReleaseInstance(table, profile.m_szPrinterName, profile.m_szPortName, profile.m_szUserName, 1);
+        ReleaseInstance(table, profile.m_szPrinterName, profile.m_szPortName, profile.m_szUserName, 1,
+                        nullptr); // only while the record still holds the probe's 0
     return result;
 }
 
@@ -84,22 +85,31 @@ int CMonitor::Init(int mode) {
     char name[host::MAX_PATH + 16];
     BuildStartMutexName(*m_pProfile, name, sizeof name);
     TraceLine(trace, "Mutex Name : %s \n", name);
-    host::UniqueHandle mutex(host::CreateMutexA(nullptr, host::FALSE, name));
+    // Owned at once when new, so that copies starting with this one wait until its window is registered
+    // (ReleaseInitMutex) rather than find no window yet and end.
+    host::UniqueHandle mutex(host::CreateMutexA(nullptr, host::TRUE, name));
     const host::DWORD created = host::GetLastError();
     TraceLine(trace, "GLE=%ul : CreateMutex\n", static_cast<unsigned>(created));
     if (!mutex)
         return 0;
     const bool existed = created == static_cast<host::DWORD>(host::ERROR_ALREADY_EXISTS);
-    if (!existed && probe != kInstanceAlreadyShown) {
+    if (existed || probe == kInstanceAlreadyShown)
+        TraceLine(trace, "Found other processes\n");
+    // Copies that start at the same moment take the mutex one after the other.
+    if (existed)
+        host::WaitForSingleObject(mutex.get(), host::INFINITE);
+    // Holding the mutex, look again: the copy that had it has registered its window (or ended), and a copy
+    // whose window was not yet registered at the first look is found now. The mutex is shared by all users
+    // of the printer, so a window of another user's copy is no reason to end: without a live window of this
+    // user, this copy monitors as the first one would.
+    const int again = ProbeStatusWindow(trace, &other);
+    if (again == kInstanceRegistered) {
         TraceLine(trace, "Stand Alone\n");
         m_hStartMutex = std::move(mutex);
         return 1;
     }
-    TraceLine(trace, "Found other processes\n");
-    // Copies that start at the same moment hand their requests over one after the other.
-    if (existed)
-        host::WaitForSingleObject(mutex.get(), host::INFINITE);
-    SendParam(mode);
+    if (again == kInstanceAlreadyShown)
+        SendParam(mode);
     host::ReleaseMutex(mutex.get());
     return 0;
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 #include <vector>
@@ -114,6 +115,21 @@ int CCommandLine::GetOption(int n, std::string& name, std::string& value) const 
     return -1;
 }
 
+bool CCommandLine::IsOptionName(std::string_view name) {
+    static constexpr std::string_view kNames[] = {"P",  "D",  "O",   "M",  "F",  "A",   "R",  "U",
+                                                  "C",  "E",  "MON", "J",  "S",  "DLG", "BE", "BH",
+                                                  "BU", "BD", "BI",  "BN", "BT", "NVM", "CO", "COP"};
+    for (std::string_view known : kNames) {
+        if (known.size() == name.size() &&
+            std::equal(known.begin(), known.end(), name.begin(), [](char a, char b) {
+                return std::toupper(static_cast<unsigned char>(a)) ==
+                       std::toupper(static_cast<unsigned char>(b));
+            }))
+            return true;
+    }
+    return false;
+}
+
 void CCommandLine::SetOption(const char* name, const char* value) {
     if (name == nullptr)
         return;
@@ -156,7 +172,7 @@ void CCommandLine::SetOption(const char* name, const char* value) {
 
 namespace {
 
-constexpr int kCommandFileLineMax = 1300;
+constexpr std::size_t kCommandFileLineMax = 1300;
 constexpr const char* kRunKey = "software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 bool IsFileNameEnd(char c) {
@@ -168,20 +184,71 @@ bool FileExists(const std::string& path) {
     return host::GetFileAttributesA(path.c_str()) != host::INVALID_FILE_ATTRIBUTES;
 }
 
-// The whole file, or false when it cannot be opened.
-bool ReadWholeFile(const std::string& path, std::string& text) {
-    host::UniqueHandle file(host::CreateFileA(path.c_str(), host::GENERIC_READ, host::FILE_SHARE_READ,
-                                              nullptr, host::OPEN_EXISTING, host::FILE_ATTRIBUTE_NORMAL,
-                                              nullptr));
-    if (!file)
-        return false;
-    text.clear();
-    char chunk[4096];
-    host::DWORD got = 0;
-    while (host::ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr) && got > 0)
-        text.append(chunk, got);
-    return true;
+// The command file for reading, or none when it cannot be opened or is no regular file: a FIFO would wait
+// for a writer and a device could be read without end, and neither is a command file.
+host::UniqueHandle OpenCommandFile(const char* path) {
+    host::UniqueHandle file(host::CreateFileA(path, host::GENERIC_READ, host::FILE_SHARE_READ, nullptr,
+                                              host::OPEN_EXISTING, host::FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file && host::GetFileType(file.get()) != host::FILE_TYPE_DISK)
+        file.reset();
+    return file;
 }
+
+// The lines of a command file as a reader with a buffer of kCommandFileLineMax bytes takes them: at most
+// kCommandFileLineMax - 1 bytes each, without the LF; a longer line goes on as the next lines. It holds
+// two fixed buffers whatever the size of the file, and looks at every byte once.
+class CommandFileLines {
+public:
+    explicit CommandFileLines(host::HANDLE file) : file_(file) {}
+
+    // The next line into `line` (NUL-terminated, `length` bytes); false at the end of the file.
+    bool Next(char (&line)[kCommandFileLineMax], std::size_t& length) {
+        length = 0;
+        for (;;) {
+            if (next_ == filled_ && !Fill())
+                return length > 0;
+            if (continued_ && length == 0 && chunk_[next_] == '\n') {
+                ++next_; // the LF right behind a full line ends that line
+                continued_ = false;
+                continue;
+            }
+            continued_ = false;
+            const std::size_t room = kCommandFileLineMax - 1 - length;
+            const std::size_t take = std::min(room, filled_ - next_);
+            const char* from = chunk_ + next_;
+            const auto* lf = static_cast<const char*>(std::memchr(from, '\n', take));
+            const std::size_t part = lf != nullptr ? static_cast<std::size_t>(lf - from) : take;
+            std::memcpy(line + length, from, part);
+            length += part;
+            next_ += part;
+            line[length] = '\0';
+            if (lf != nullptr) {
+                ++next_;
+                return true;
+            }
+            if (length == kCommandFileLineMax - 1) {
+                continued_ = true;
+                return true;
+            }
+        }
+    }
+
+private:
+    bool Fill() {
+        host::DWORD got = 0;
+        if (!host::ReadFile(file_, chunk_, sizeof chunk_, &got, nullptr) || got == 0)
+            return false;
+        next_ = 0;
+        filled_ = got;
+        return true;
+    }
+
+    host::HANDLE file_;
+    char chunk_[16384];
+    std::size_t next_ = 0;
+    std::size_t filled_ = 0;
+    bool continued_ = false; // the last line filled the buffer
+};
 
 // The temporary directory with its trailing backslash, or ".\" when there is none.
 std::string TemporaryDirectory() {
@@ -274,37 +341,45 @@ void CCommandLine::CompleteModelFromRegistry() {
 }
 
 int CCommandLine::ReadCommandFile() {
-    std::string text;
-    if (!ReadWholeFile(m_szReadFile, text)) {
+    host::UniqueHandle file = OpenCommandFile(m_szReadFile);
+    if (!file) {
         CopyFixed(m_szCommandFileDir, TemporaryDirectory().c_str());
-        if (!ReadWholeFile(std::string(m_szCommandFileDir) + m_szReadFile, text))
+        char inDir[2 * kTextSize];
+        std::snprintf(inDir, sizeof inDir, "%s%s", m_szCommandFileDir, m_szReadFile);
+        file = OpenCommandFile(inDir);
+        if (!file)
             return 0;
     }
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        // Lines longer than the reader's buffer go on as further lines, as a line reader splits them.
-        std::string line = text.substr(start, std::min<std::size_t>(end - start, kCommandFileLineMax - 1));
-        start += line.size() == end - start ? line.size() + 1 : line.size();
-        const auto slash = line.find('/');
-        if (slash == std::string::npos)
-            continue;
-        std::size_t nameEnd = slash + 1;
-        while (nameEnd < line.size() && !IsFileNameEnd(line[nameEnd]))
-            ++nameEnd;
-        const std::string name = line.substr(slash + 1, nameEnd - slash - 1);
-        std::string value;
-        const auto open = line.find('"', nameEnd);
-        const auto close = line.rfind('"');
-        if (open != std::string::npos && close != std::string::npos && close > open)
-            value = line.substr(open + 1, close - open - 1);
-        SetOption(name.c_str(), value.c_str());
-        if (strcasecmp(name.c_str(), "A") == 0)
-            CopyFixed(m_szFileName, value.c_str());
-    }
+    CommandFileLines lines(file.get());
+    char line[kCommandFileLineMax];
+    std::size_t length = 0;
+    while (lines.Next(line, length))
+        ReadCommandFileLine(line, length);
     return 1;
+}
+
+void CCommandLine::ReadCommandFileLine(const char* line, std::size_t length) {
+    const auto* slash = static_cast<const char*>(std::memchr(line, '/', length));
+    if (slash == nullptr)
+        return; // no option on this line
+    const char* end = line + length;
+    const char* nameEnd = slash + 1;
+    while (nameEnd < end && !IsFileNameEnd(*nameEnd))
+        ++nameEnd;
+    char name[kCommandFileLineMax] = {};
+    std::memcpy(name, slash + 1, static_cast<std::size_t>(nameEnd - slash - 1));
+    // The value runs from the first quote behind the name to the last quote of the line.
+    char value[kCommandFileLineMax] = {};
+    const auto* open =
+        static_cast<const char*>(std::memchr(nameEnd, '"', static_cast<std::size_t>(end - nameEnd)));
+    const char* close = end;
+    while (close > line && close[-1] != '"')
+        --close;
+    if (open != nullptr && close > line && close - 1 > open)
+        std::memcpy(value, open + 1, static_cast<std::size_t>(close - 1 - open - 1));
+    SetOption(name, value);
+    if (strcasecmp(name, "A") == 0)
+        CopyFixed(m_szFileName, value);
 }
 
 int CCommandLine::WriteCommandFile() const {
@@ -422,7 +497,8 @@ int CCommandLine::MakeRunCommandFile(const char* printerName, const char* portNa
     return WriteNamesToCommandFile(printerName, portName, modelName);
 }
 
-int CCommandLine::WriteNamesToCommandFile(const char* printerName, const char* portName, const char* modelName) {
+int CCommandLine::WriteNamesToCommandFile(const char* printerName, const char* portName,
+                                          const char* modelName) {
     CopyFixed(m_szPrinterName, printerName);
     CopyFixed(m_szPortName, portName);
     CopyFixed(m_szModelName, modelName);

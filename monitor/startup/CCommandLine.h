@@ -3,7 +3,9 @@
 
 #include "host/base/WinTypes.h"
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 class CCommandLine {
 public:
@@ -23,6 +25,9 @@ public:
     // Stores one option by name (without regard to case); flags ignore the value; unknown names,
     // "F" and "A" among them, are ignored.
     void SetOption(const char* name, const char* value);
+
+    // Whether name (without regard to case) is one of the options above, "F" and "A" among them.
+    static bool IsOptionName(std::string_view name);
 
     // Reads the command file F (as named, else in the temporary directory): 1 read, 0 not found.
     int ReadCommandFile();
@@ -63,6 +68,8 @@ private:
     void CompleteFromSpooler();
     void CompleteModelFromRegistry();
     int CreateCommandFileNameIn(const std::string& directory);
+    // One line of a command file (`length` bytes, NULs among them possible): its option through SetOption.
+    void ReadCommandFileLine(const char* line, std::size_t length);
     // Stores the three names and writes the command file just named; deletes it when writing fails.
     int WriteNamesToCommandFile(const char* printerName, const char* portName, const char* modelName);
 };

@@ -201,7 +201,11 @@ int RegisterInstance(const char* printer, const char* port, const char* user, in
     return kInstanceRegistered;
 }
 
-void ReleaseInstance(host::HANDLE table, const char* printer, const char* port, const char* user, int kind) {
+namespace {
+
+// Releases the record's slot of the kind, when `onlyWindow` is given only while the slot holds that window.
+void Release(host::HANDLE table, const char* printer, const char* port, const char* user, int kind,
+             const std::uint32_t* onlyWindow) {
     TableLock lock;
     TableView view(table);
     InstanceRecord* records = view.records();
@@ -213,6 +217,8 @@ void ReleaseInstance(host::HANDLE table, const char* printer, const char* port, 
         if (!Matches(r, key, user))
             continue;
         std::uint32_t& own = Slot(r, kind);
+        if (onlyWindow != nullptr && own != *onlyWindow)
+            return; // another window has registered here since
         const bool othersEmpty = (&r.statusWindow == &own || r.statusWindow == 0) &&
                                  (&r.prefsWindow == &own || r.prefsWindow == 0) &&
                                  (&r.kind3Window == &own || r.kind3Window == 0) &&
@@ -222,6 +228,18 @@ void ReleaseInstance(host::HANDLE table, const char* printer, const char* port, 
         own = 0;
         return;
     }
+}
+
+} // namespace
+
+void ReleaseInstance(host::HANDLE table, const char* printer, const char* port, const char* user, int kind) {
+    Release(table, printer, port, user, kind, nullptr);
+}
+
+void ReleaseInstance(host::HANDLE table, const char* printer, const char* port, const char* user, int kind,
+                     host::HWND window) {
+    const std::uint32_t registered = FromWindow(window);
+    Release(table, printer, port, user, kind, &registered);
 }
 
 void CloseInstancesByName(const char* name, const char* secondName) {

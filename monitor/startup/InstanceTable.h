@@ -47,6 +47,10 @@ int RegisterInstance(const char* printer, const char* port, const char* user, in
                      host::HWND* existing, host::HANDLE* table);
 // Clears the kind's slot of the record; frees the record when no other slot is in use.
 void ReleaseInstance(host::HANDLE table, const char* printer, const char* port, const char* user, int kind);
+// The same, only while the slot still holds `window` (0 for a probe): a copy that registered its window
+// into the record since then keeps its registration.
+void ReleaseInstance(host::HANDLE table, const char* printer, const char* port, const char* user, int kind,
+                     host::HWND window);
 // Asks the windows registered under either name (either may be empty) to close, waiting for each.
 void CloseInstancesByName(const char* name, const char* secondName);
 // Asks every registered window to close.

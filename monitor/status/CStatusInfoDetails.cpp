@@ -5,7 +5,7 @@
 #include "host/base/Files.h"
 #include "host/base/Profile.h"
 #include "host/base/module/Resource.h"
-#include "monitor/status/StatusRegistryKey.h"
+#include "monitor/startup/CRegistryKey.h"
 
 #include <cstdio>
 
@@ -28,7 +28,7 @@ void CStatusInfo::SetProfileFile(const char* path) {
     profileFile_ = path ? path : "";
     canOpenHtml_ = false;
     if (path)
-        canOpenHtml_ = static_cast<bool>(StatusRegistryKey(host::HKEY_CLASSES_ROOT, ".HTM", host::KEY_READ));
+        canOpenHtml_ = CRegistryKey(host::HKEY_CLASSES_ROOT, ".HTM").IsOpen();
 }
 
 std::string CStatusInfo::GetHelpFilePath(int number) const {
@@ -40,7 +40,7 @@ std::string CStatusInfo::GetHelpFilePath(int number) const {
         return {};
     std::string directory;
     if (environment_)
-        directory = StatusRegistryKey(host::HKEY_LOCAL_MACHINE, environment_->driverKeyPath, host::KEY_READ)
+        directory = CRegistryKey(host::HKEY_LOCAL_MACHINE, environment_->driverKeyPath.c_str())
                         .ReadString("InstallPath");
     if (directory.empty())
         directory = ".";

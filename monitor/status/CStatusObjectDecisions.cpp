@@ -3,7 +3,7 @@
 #include "monitor/status/CStatusObject.h"
 
 #include "host/base/SystemInfo.h"
-#include "monitor/status/StatusRegistryKey.h"
+#include "monitor/startup/CRegistryKey.h"
 
 #include <cstdio>
 #include <string>
@@ -38,8 +38,8 @@ int GetNotifySetting(const StatusEnvironment* environment, const char* printerNa
     std::string keyPath;
     if (environment->findTarget(byPrinter ? printer : port, !byPrinter, keyPath) != 0)
         return 1;
-    StatusRegistryKey target(host::HKEY_CURRENT_USER, keyPath, host::KEY_READ);
-    if (!target)
+    CRegistryKey target(host::HKEY_CURRENT_USER, keyPath.c_str());
+    if (!target.IsOpen())
         return 1;
     if (sound)
         *sound = target.ReadDword("SoundNotifyEnable");
@@ -51,8 +51,8 @@ int GetNotifySetting(const StatusEnvironment* environment, const char* printerNa
     }
     char name[16];
     std::snprintf(name, sizeof(name), "%03u", static_cast<unsigned>(type));
-    StatusRegistryKey settings(host::HKEY_CURRENT_USER, keyPath + "\\" + kNotifySubkey, host::KEY_READ);
-    if (settings)
+    CRegistryKey settings(host::HKEY_CURRENT_USER, (keyPath + "\\" + kNotifySubkey).c_str());
+    if (settings.IsOpen())
         *notify = settings.ReadDword(name);
     return 0;
 }
@@ -181,9 +181,10 @@ bool CStatusObject::IsNotifyLimited() const {
 bool CStatusObject::PopupLimitPassed() const {
     if (!environment)
         return false;
-    StatusRegistryKey settings(host::HKEY_CURRENT_USER, environment->targetKeyPath + "\\" + kNotifySubkey,
-                               host::KEY_ALL_ACCESS);
-    if (!settings)
+    CRegistryKey settings(host::HKEY_CURRENT_USER,
+                          (environment->targetKeyPath + "\\" + kNotifySubkey).c_str(), 0,
+                          host::KEY_ALL_ACCESS);
+    if (!settings.IsOpen())
         return false;
     if (settings.ReadDword("PopupLimit_Date") != TodayAsLimitDate())
         return true;

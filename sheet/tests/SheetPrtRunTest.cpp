@@ -1,5 +1,6 @@
 // sheetprt as a process: a printer in a private root, a settings file, the job it leaves.
 #include "host/base/CodePage.h"
+#include "host/base/Paths.h"
 #include "host/gdi/Gdi.h"
 #include "host/gdi/Text.h"
 #include "host/spooler/JobStore.h"
@@ -184,6 +185,26 @@ TEST_F(SheetPrtRun, SettingsThatCannotBePrintedAreStillDeleted) {
     orbtest::RunProgram(SHEETPRT_PROGRAM, {settingsPath});
     EXPECT_FALSE(std::filesystem::exists(settingsPath));
     EXPECT_TRUE(host::ListJobs(kPrinter).empty());
+}
+
+// Typed in bash, the path reaches the program whole: as one quoted word and as separate words.
+TEST_F(SheetPrtRun, APathWithBlanksTypedInAShellIsPrinted) {
+    const char* windowsPath = "C:\\dir with space\\s.dat";
+    ASSERT_TRUE(host::EnsureDirectory("C:\\dir with space"));
+    for (const char* typed : {"exec \"$0\" \"$1\"", "exec \"$0\" $1"}) {
+        SettingsBytes settings(DRIVER_CONFIG, kPrinter, 1, 108);
+        settings.Item(8192, 77);
+        std::ofstream(host::ResolvePath(windowsPath), std::ios::binary)
+            .write(reinterpret_cast<const char*>(settings.bytes().data()),
+                   static_cast<std::streamsize>(settings.bytes().size()));
+        const orbtest::ProgramRun run =
+            orbtest::RunProgram("/bin/bash", {"-c", typed, SHEETPRT_PROGRAM, windowsPath});
+        EXPECT_EQ(run.exitCode, 0) << typed << run.err;
+        EXPECT_FALSE(std::filesystem::exists(host::ResolvePath(windowsPath))) << typed;
+        EXPECT_EQ(host::ListJobs(kPrinter).size(), 1u) << typed;
+        for (const auto& job : host::ListJobs(kPrinter))
+            host::DeleteJob(kPrinter, job.id);
+    }
 }
 
 } // namespace

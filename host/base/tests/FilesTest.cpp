@@ -8,10 +8,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -185,6 +193,57 @@ TEST_F(FilesTest, DeleteCopyAndMove) {
     EXPECT_EQ(Error(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(DeleteFileA("C:\\Work"), FALSE);
     EXPECT_EQ(Error(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+}
+
+// Files that are no files: a FIFO, a socket and, where this user may make one, a character device that
+// reads zeros, all in the test's own root. Opening one never waits for a peer; none is deleted.
+TEST_F(FilesTest, SpecialFilesOpenWithoutWaitingTellTheirTypeAndAreNotDeleted) {
+    const std::string dir = ResolvePath("C:\\Work");
+    ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0666), 0);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = dir + "/socket";
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const bool device = ::mknod((dir + "/zeros").c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0;
+    Put("C:\\Work\\plain.txt", "text");
+
+    struct OpenCase {
+        const char* name;
+        DWORD type;
+    };
+    for (const OpenCase& c : {OpenCase{"fifo", FILE_TYPE_PIPE}, OpenCase{"zeros", FILE_TYPE_CHAR},
+                              OpenCase{"plain.txt", FILE_TYPE_DISK}}) {
+        if (std::string(c.name) == "zeros" && !device)
+            continue;
+        const std::string name = std::string("C:\\Work\\") + c.name;
+        auto opening = std::async(std::launch::async, [&] {
+            return CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        });
+        if (opening.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Still waiting for a writer: give it one, so that the test ends.
+            ::close(::open((dir + "/" + c.name).c_str(), O_WRONLY | O_NONBLOCK));
+            ADD_FAILURE() << c.name << ": the open waited for a peer";
+        }
+        const HANDLE file = opening.get();
+        ASSERT_NE(file, INVALID_HANDLE_VALUE) << c.name;
+        EXPECT_EQ(GetFileType(file), c.type) << c.name;
+        CloseHandle(file);
+    }
+    EXPECT_EQ(GetFileType(INVALID_HANDLE_VALUE), static_cast<DWORD>(FILE_TYPE_UNKNOWN));
+
+    for (const char* special : {"fifo", "socket", "zeros"}) {
+        if (std::string(special) == "zeros" && !device)
+            continue;
+        EXPECT_FALSE(DeleteFileA((std::string("C:\\Work\\") + special).c_str())) << special;
+        EXPECT_EQ(Error(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << special;
+        EXPECT_TRUE(fs::exists(fs::symlink_status(dir + "/" + special))) << special;
+    }
+    ::close(listener);
+    EXPECT_TRUE(DeleteFileA("C:\\Work\\plain.txt"));
 }
 
 TEST_F(FilesTest, DirectoriesAndAttributes) {

@@ -57,6 +57,19 @@ TEST(CommandLine, JoinedArgumentsSplitBackTheSame) {
     EXPECT_EQ(JoinCommandLine({"p", "/P", "Printer Name"}), "p /P \"Printer Name\"");
 }
 
+TEST(CommandLine, PlainJoinKeepsTheWordsAsTheyAre) {
+    const std::pair<Arguments, const char*> cases[] = {
+        {{"/opt/orb dir/sheetprt", "C:\\dir with space\\s.dat"},
+         "\"/opt/orb dir/sheetprt\" C:\\dir with space\\s.dat"},
+        {{"sheetprt", "C:\\dir", "with", "space\\s.dat"}, "sheetprt C:\\dir with space\\s.dat"},
+        {{"sheetprt", "a\"b"}, "sheetprt a\"b"},
+        {{"sheetprt"}, "sheetprt"},
+        {{}, ""},
+    };
+    for (const auto& [arguments, text] : cases)
+        EXPECT_EQ(JoinArgumentsPlain(arguments), text);
+}
+
 TEST(CommandLine, RandomArgumentsSurviveAJoinAndASplit) {
     std::mt19937 random(20261218); // seeded: the same cases every run
     const char alphabet[] = {'a', 'b', ' ', '\t', '"', '\\', '/', ':'};

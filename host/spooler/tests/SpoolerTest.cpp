@@ -2,6 +2,7 @@
 
 #include "host/base/LastError.h"
 #include "host/base/Profile.h"
+#include "testing/ScopedEnvironment.h"
 #include "testing/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,28 @@ TEST_F(SpoolerTest, UncNameOpensTheLocalQueueOfThatName) {
     EXPECT_STREQ(reinterpret_cast<const PRINTER_INFO_2A*>(buffer.data())->pPrinterName, "Office");
     ClosePrinter(printer);
     EXPECT_FALSE(OpenPrinterA("\\\\SERVER\\Elsewhere", &printer, nullptr));
+}
+
+// In code page 932 a trail byte may have the value of a backslash (0x5C, as in katakana "so" 0x83 0x5C): it
+// is part of a character, not a separator; a backslash of its own still makes a name invalid.
+TEST_F(SpoolerTest, ADoubleByteNameWhoseTrailByteIsABackslashIsAPrinterName) {
+    orbtest::ScopedEnvironment environment;
+    environment.Set("ORB_CODEPAGE", "932");
+    const char name[] = "\x83\x5C\x83\x74\x83\x67 Printer"; // "so fu to" in katakana
+    ClosePrinter(Add(name, "LPT1:"));
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterA(name, &printer, nullptr)) << GetLastError();
+    std::vector<BYTE> buffer = Info2(printer);
+    EXPECT_STREQ(reinterpret_cast<const PRINTER_INFO_2A*>(buffer.data())->pPrinterName, name);
+    ClosePrinter(printer);
+
+    PRINTER_INFO_2A info = {};
+    for (const char* invalid : {"A\\B", "\x83\x5C\\B"}) {
+        info.pPrinterName = const_cast<LPSTR>(invalid);
+        info.pPortName = const_cast<LPSTR>("LPT1:");
+        EXPECT_EQ(AddPrinterA(nullptr, 2, reinterpret_cast<LPBYTE>(&info)), nullptr) << invalid;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
+    }
 }
 
 TEST_F(SpoolerTest, PauseAndResumeSetThePausedBit) {

@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -64,17 +66,19 @@ TEST_F(MonitorStartup, MutexIsNamedByThePortWithSlashesWhenThereIsNoPrinterName)
     EXPECT_FALSE(MutexExists("ORBS_MUTEX_//SERVER/Office")); // the destructor let it go
 }
 
-TEST_F(MonitorStartup, AnotherStartWhileTheFirstHoldsTheMutexEnds) {
+TEST_F(MonitorStartup, AnotherStartWaitsForTheFirstAndMonitorsWhenNoWindowCame) {
     CMonitor first(&profile);
     ASSERT_EQ(first.Startup(CMonitor::kStatusWindowMode), 1);
-    // No status window is registered yet, so nobody takes the request; the later copy ends all the same.
+    // The first holds the mutex until its window is registered: a second start waits for it.
     CMonitor second(&profile);
-    EXPECT_EQ(second.Startup(CMonitor::kStatusWindowMode), 0);
-    EXPECT_FALSE(second.m_hStartMutex);
-    // Once the first has registered and let the mutex go, a start is alone again (no window lives here).
+    auto started =
+        std::async(std::launch::async, [&] { return second.Startup(CMonitor::kStatusWindowMode); });
+    EXPECT_EQ(started.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    // The first let it go without a window of this user (it failed, or serves another user): the second
+    // looks again and monitors in its place.
     first.ReleaseInitMutex();
-    CMonitor third(&profile);
-    EXPECT_EQ(third.Startup(CMonitor::kStatusWindowMode), 1);
+    EXPECT_EQ(started.get(), 1);
+    EXPECT_TRUE(second.m_hStartMutex);
 }
 
 TEST_F(MonitorStartup, FullInstanceTableEndsTheStart) {

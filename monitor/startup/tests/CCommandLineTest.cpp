@@ -1,5 +1,8 @@
 #include "monitor/startup/CCommandLine.h"
 
+#include "host/kernel/CommandLine.h"
+#include "monitor/startup/ShellCommandLine.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -81,5 +84,52 @@ TEST(CommandLineTest, OverlongTextAndValuesAreCutToTheirFields) {
     empty.SetOption("P", longName.c_str());
     EXPECT_EQ(std::string(empty.m_szPrinterName).size(), 319u);
 }
+
+// What a user types in a shell (as the shell hands it over) reaches orbmon's options as meant.
+struct TypedCase {
+    std::vector<std::string> typed;
+    const char* text;   // behind the program name
+    const char* option; // the option whose value is looked at
+    const char* value;
+};
+
+const TypedCase kTypedCases[] = {
+    {{"/P", "Laser"}, "/P \"Laser\"", "P", "Laser"},
+    {{"/P", "Demo Printer", "/MON"}, "/P \"Demo Printer\" /MON", "P", "Demo Printer"},
+    {{"/U", "/M", "NV-5000"}, "/U /M \"NV-5000\"", "M", "NV-5000"},
+    {{"/F", "/tmp/x.tmp"}, "/F \"/tmp/x.tmp\"", "F", "/tmp/x.tmp"},
+    {{"/p", "x/y", "/r"}, "/p \"x/y\" /r", "p", "x/y"},
+    {{"/P", "a\"b"}, "/P3 \"a\"b\"", "P", "a\"b"},
+    {{"/P12", "abc"}, "/P12 \"abc\"", "P", ""}, // a count typed with the switch stands
+    {{"/E", "/P", ""}, "/E /P \"\"", "P", ""},
+    {{"stray\"quote", "/P", "Laser"}, "/P \"Laser\"", "P", "Laser"},
+    {{"/X", "value"}, "\"/X\" \"value\"", "X", ""}, // no option of orbmon: a value
+};
+
+void PrintTo(const TypedCase& c, std::ostream* out) {
+    for (const std::string& word : c.typed)
+        *out << '[' << word << ']';
+}
+
+class TypedCommandLine : public ::testing::TestWithParam<TypedCase> {};
+
+TEST_P(TypedCommandLine, ReachesTheOptionsAsTyped) {
+    const TypedCase& c = GetParam();
+    std::vector<std::string> arguments{"/opt/orb/orbmon"};
+    arguments.insert(arguments.end(), c.typed.begin(), c.typed.end());
+    const std::string text = RebuildOrbmonCommandLine(arguments);
+    EXPECT_STREQ(host::SkipProgramName(text.c_str()), c.text);
+    CCommandLine line(host::SkipProgramName(text.c_str()));
+    std::string name, value;
+    for (int n = 0; line.GetOption(n, name, value) != -1; ++n) {
+        if (name == c.option) {
+            EXPECT_EQ(value, c.value);
+            return;
+        }
+    }
+    EXPECT_STREQ(c.value, "") << "no option " << c.option;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shell, TypedCommandLine, ::testing::ValuesIn(kTypedCases));
 
 } // namespace

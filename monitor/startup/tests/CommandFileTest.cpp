@@ -1,11 +1,20 @@
 #include "monitor/startup/CCommandLine.h"
 
+#include "CommandFileChild.h"
 #include "StartupFixture.h"
 #include "host/base/Paths.h"
+#include "testing/ChildProcess.h"
 
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -69,6 +78,87 @@ TEST_F(CommandFileTest, LinesOfTheFileSetOptionsAndTheALine) {
     std::strcpy(options.m_szReadFile, "N_Lmissing.tmp");
     EXPECT_EQ(options.ReadCommandFile(), 0);
 }
+
+TEST_F(CommandFileTest, ALineLongerThanTheReaderGoesOnAsFurtherLines) {
+    // 1299 bytes make one line; the fourth piece of this line begins with an option.
+    WriteFile("C:\\WINDOWS\\TEMP\\N_Llong.tmp",
+              std::string(3 * 1299, 'x') + "/P \"Tail\"\r\n" + std::string(70000, '/') + "\r\n/M \"Last\"");
+    CCommandLine options;
+    std::strcpy(options.m_szReadFile, "N_Llong.tmp");
+    ASSERT_EQ(options.ReadCommandFile(), 1);
+    EXPECT_STREQ(options.m_szPrinterName, "Tail");
+    EXPECT_STREQ(options.m_szModelName, "Last") << "the last line, without its line end";
+}
+
+// Command files that are no regular files, or larger than the reading process's memory, made in the test's
+// own root: each is handed to a copy in miniature whose address space is bounded, and that copy says which
+// printer it ended with.
+struct CommandFileCase {
+    const char* name;
+    const char* option; // "A" keeps the file, "F" deletes it
+    const char* printer;
+    bool kept;
+};
+
+void PrintTo(const CommandFileCase& c, std::ostream* out) {
+    *out << c.name << " /" << c.option;
+}
+
+class CommandFileSpecial : public StartupFixture, public ::testing::WithParamInterface<CommandFileCase> {
+protected:
+    // Makes the file of the case in the temporary directory; false when this user may not make it.
+    static bool Make(const std::string& name, const std::string& path) {
+        if (name == "fifo")
+            return ::mkfifo(path.c_str(), 0666) == 0;
+        if (name == "zeros") // a device that reads zeros without end
+            return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0;
+        if (name == "socket") {
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            if (path.size() >= sizeof address.sun_path)
+                return false;
+            std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+            const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            const bool bound =
+                ::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+            ::close(listener);
+            return bound;
+        }
+        // A regular file larger than the reader's memory, all zeros but its last line.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        const std::string last = "\n/P \"After\"\r\n";
+        const bool made = fd >= 0 && ::ftruncate(fd, static_cast<off_t>(kLargerThanTheChild)) == 0 &&
+                          ::pwrite(fd, last.data(), last.size(), static_cast<off_t>(kLargerThanTheChild)) ==
+                              static_cast<ssize_t>(last.size());
+        ::close(fd);
+        return made;
+    }
+};
+
+TEST_P(CommandFileSpecial, IsReadToItsEndInBoundedMemoryOrNotAtAll) {
+    const CommandFileCase& c = GetParam();
+    WriteFile("C:\\WINDOWS\\TEMP\\placeholder", "");
+    const std::string path = host::ResolvePath(std::string("C:\\WINDOWS\\TEMP\\") + c.name);
+    if (!Make(c.name, path))
+        GTEST_SKIP() << "this user cannot make " << c.name;
+    orbtest::ChildProcess child(ORB_COMMAND_FILE_CHILD,
+                                {std::string("/P \"Command Line\" /") + c.option + " \"" + c.name + "\""});
+    ASSERT_TRUE(child.started());
+    EXPECT_EQ(child.ReadLine(60000), std::string("printer ") + c.printer);
+    EXPECT_EQ(child.Wait(), 0) << "no exception, no abort";
+    EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(path)), c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CommandFileSpecial,
+                         ::testing::Values(CommandFileCase{"fifo", "A", "Command Line", true},
+                                           CommandFileCase{"fifo", "F", "Command Line", true},
+                                           CommandFileCase{"zeros", "F", "Command Line", true},
+                                           CommandFileCase{"socket", "F", "Command Line", true},
+                                           CommandFileCase{"large", "A", "After", true},
+                                           CommandFileCase{"large", "F", "After", false}),
+                         [](const auto& info) {
+                             return std::string(info.param.name) + "_" + info.param.option;
+                         });
 
 TEST_F(CommandFileTest, BeReachesTheFileOnlyWithAllFourBValues) {
     CCommandLine full("/BE /BH \"h\" /BU \"u\" /BD \"d\" /BI \"i\"");

@@ -72,6 +72,27 @@ TEST_F(InstanceTableTest, ProbeAddsARecordThatItsReleaseFreesAgain) {
     host::UnmapViewOfFile(records);
 }
 
+// A window that registered into the record a probe made, between the probe and its release, stays.
+TEST_F(InstanceTableTest, AProbesReleaseLeavesAWindowRegisteredSinceInPlace) {
+    host::HANDLE probe = nullptr;
+    host::HWND existing = nullptr;
+    ASSERT_EQ(RegisterInstance("P", "", "u", 1, nullptr, &existing, &probe), kInstanceRegistered);
+    host::UniqueHandle probeOwner(probe);
+    host::HANDLE window = nullptr;
+    const auto registered = reinterpret_cast<host::HWND>(static_cast<host::UINT_PTR>(0x5678));
+    ASSERT_EQ(RegisterInstance("P", "", "u", 1, registered, &existing, &window), kInstanceRegistered);
+    host::UniqueHandle windowOwner(window);
+    ReleaseInstance(probe, "P", "", "u", 1, nullptr);
+    auto* records =
+        static_cast<InstanceRecord*>(host::MapViewOfFile(probe, host::FILE_MAP_ALL_ACCESS, 0, 0, 0));
+    ASSERT_NE(records, nullptr);
+    EXPECT_STREQ(records[0].keyName, "P");
+    EXPECT_EQ(records[0].statusWindow, 0x5678u);
+    ReleaseInstance(window, "P", "", "u", 1, registered);
+    EXPECT_EQ(records[0].keyName[0], '\0') << "its own release frees it";
+    host::UnmapViewOfFile(records);
+}
+
 TEST_F(InstanceTableTest, ReleaseOfOneKindKeepsTheRecordOfAnother) {
     host::HANDLE table = nullptr;
     host::HWND existing = nullptr;

@@ -5,6 +5,9 @@
 #include "host/base/Handle.h"
 #include "host/kernel/Process.h"
 #include "host/kernel/Wait.h"
+#include "host/window/WindowApi.h"
+#include "testing/ChildProcess.h"
+#include "testing/ProcessWindows.h"
 #include "testing/RunProgram.h"
 #include "testing/ScopedEnvironment.h"
 
@@ -186,5 +189,76 @@ TEST_F(OrbMainDemoTest, CleanupClosesTheCopiesThatServeThePrinter) {
     const std::string log = ReadRootFile(demo, "helper.log", 6);
     EXPECT_NE(log.find("file: /U\n"), std::string::npos) << log;
 }
+
+// Every mode typed in bash as a user would, against the demo installation with a printer whose name has
+// no blank. What orbmon took from the line shows in the helper's log, in the trace log or in its window.
+struct TypedStart {
+    const char* name;
+    const char* typed; // behind the program name, in bash ($1 is a command file of the root)
+    const char* file;  // the root's file that shows it
+    const char* shows;
+    bool commandFileKept;
+};
+
+void PrintTo(const TypedStart& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class OrbMainShellTest : public OrbMainDemoTest, public ::testing::WithParamInterface<TypedStart> {
+protected:
+    void SetUp() override {
+        OrbMainDemoTest::SetUp();
+        host::PRINTER_INFO_2A info = {};
+        info.pPrinterName = const_cast<char*>("Laser");
+        info.pPortName = const_cast<char*>("SIM1:");
+        info.pDriverName = const_cast<char*>("NORVA NV-5000");
+        host::HANDLE printer = host::AddPrinterA(nullptr, 2, reinterpret_cast<host::LPBYTE>(&info));
+        ASSERT_NE(printer, nullptr);
+        host::ClosePrinter(printer);
+        CRegistryKey(host::HKEY_LOCAL_MACHINE, "software\\NORVA\\ORB3", 1).WriteDword("log", 1);
+        CRegistryKey(host::HKEY_CURRENT_USER, "software\\Microsoft\\Windows\\CurrentVersion\\Run", 1)
+            .WriteString("Laser", "C:\\Program Files\\NORVA\\ORB3\\N_ORBIC1.EXE /A \"restarted.tmp\"");
+        std::ofstream(commandFile, std::ios::binary) << "/P \"Laser\"\r\n/R\r\n";
+    }
+    const std::string commandFile = demo + "/typed.tmp";
+};
+
+TEST_P(OrbMainShellTest, TheTypedLineReachesTheMode) {
+    const TypedStart& c = GetParam();
+    orbtest::ChildProcess orbmon("/bin/bash",
+                                 {"-c", std::string("exec \"$0\" ") + c.typed, ORB_ORBMON_PATH, commandFile});
+    ASSERT_TRUE(orbmon.started());
+    std::string text;
+    for (int i = 0; i < 300 && text.find(c.shows) == std::string::npos; ++i) {
+        if (std::string(c.file) == "window") {
+            const host::HWND window = orbtest::WaitForProcessWindow(
+                static_cast<host::DWORD>(orbmon.pid()),
+                [](host::HWND w, const std::string& title) {
+                    return host::IsWindowVisible(w) && title.ends_with(" : Laser");
+                },
+                100);
+            text = window != nullptr ? "status window : Laser" : "";
+        } else {
+            text = ReadRootFile(demo, c.file);
+        }
+        if (text.find(c.shows) == std::string::npos)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_NE(text.find(c.shows), std::string::npos) << c.typed << "\n" << text;
+    EXPECT_EQ(std::ifstream(commandFile).good(), c.commandFileKept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, OrbMainShellTest,
+    ::testing::Values(
+        TypedStart{"StatusWindow", "/P Laser", "window", "status window : Laser", true},
+        TypedStart{"MonitorMode", "/P Laser /MON", "drive_c/ORB3.LOG", "It is called as Monitor mode.", true},
+        TypedStart{"Preferences", "/E /P 'Laser'", "drive_c/ORB3.LOG", "COrbEnvDlg::OnInitDialog", true},
+        TypedStart{"HelperLaunch", "/R /P Laser", "helper.log", "file: /P \"Laser\"\n", true},
+        TypedStart{"Cleanup", "/U /M \"NV-5000\"", "helper.log", "file: /M \"NV-5000\"\n", true},
+        TypedStart{"HelperRestart", "/C", "helper.log", "N_ORBIC1.EXE /A \"restarted.tmp\"\n", true},
+        TypedStart{"CommandFileTaken", "/F \"$1\"", "helper.log", "file: /P \"Laser\"\n", false},
+        TypedStart{"CommandFileKept", "/A $1", "helper.log", "file: /P \"Laser\"\n", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
