@@ -29,7 +29,7 @@ struct Seed {
 // The corpus: one message per file, as hex bytes.
 std::vector<Seed> LoadCorpus() {
     std::vector<Seed> seeds;
-    for (const auto& entry : std::filesystem::directory_iterator(NETCMD_TESTS_DIR "/corpus")) {
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(NETCMD_TESTS_DIR) / "corpus")) {
         if (entry.path().extension() != ".hex")
             continue;
         std::ifstream in(entry.path());

@@ -24,7 +24,7 @@ namespace netsnmptest {
 namespace {
 
 // Where the repository keeps pass.sh; set by the build.
-const char* const kPassScript = NETCMD_TESTS_DIR "/pass.sh";
+const std::string kPassScript = std::string(NETCMD_TESTS_DIR) + "/pass.sh";
 
 std::string FindSnmpd() {
     std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";

@@ -12,7 +12,7 @@
 namespace {
 
 // The helper stand-in built beside this test; it logs each start to $ORB_ROOT/helper.log.
-constexpr const char* kHelperBinary = ORB_HELPER_PATH;
+const char* const kHelperBinary = ORB_HELPER_PATH;
 
 class ResidentHelperTest : public StartupFixture {
 protected:
