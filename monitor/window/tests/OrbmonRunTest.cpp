@@ -7,6 +7,7 @@
 
 #include "host/base/Handle.h"
 #include "host/base/Paths.h"
+#include "host/base/Profile.h"
 #include "host/dialog/RemoteControl.h"
 #include "host/kernel/Process.h"
 #include "host/kernel/Wait.h"
@@ -26,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -43,8 +45,17 @@ protected:
     }
 
     // The model's settings in the demo profile file get these lines as well.
+    // Sets settings of the model's section ("KEY=VALUE" lines), replacing the installation's own.
     static void AddModelSettings(const std::string& lines) {
-        std::ofstream(host::ResolvePath(kProfileFile), std::ios::app) << lines;
+        std::istringstream in(lines);
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            const auto equals = line.find('=');
+            if (equals != std::string::npos)
+                host::WritePrivateProfileStringA("NV-5000", line.substr(0, equals).c_str(),
+                                                 line.substr(equals + 1).c_str(), kProfileFile);
+        }
     }
     void StartPrinter(std::vector<std::string> settings = {}) {
         settings.insert(settings.begin(), {"--model", "NV-5000"});
