@@ -1,4 +1,5 @@
 // orbstat: a printer's status as the status thread and the status model see it, once or on each change.
+#include "tools/orbstat/StatusSheet.h"
 #include "tools/orbstat/StatusText.h"
 
 #include "tools/common/OptionTable.h"
@@ -81,11 +82,29 @@ private:
     host::HMODULE module_;
 };
 
+// Prints the status sheet of `view`: 0, or the exit status of a failure (reported).
+int PrintSheet(orbtool::OptionTable& table, const std::string& printer, const std::string& driver,
+               const StatusView& view) {
+    SheetDriver sheetDriver;
+    if (!ReadSheetDriver(driver, sheetDriver))
+        return table.Fail(printer + ": its driver " + driver + " names no configuration file (DriverConfig)");
+    const std::string sheetprt = FindSheetPrt();
+    if (sheetprt.empty())
+        return table.Fail("sheetprt is not installed beside orbstat");
+    std::string error;
+    const int exit = RunSheetPrt(sheetprt, StatusSheetSettings(sheetDriver, printer, view), error);
+    if (exit < 0)
+        return table.Fail(error);
+    if (exit != 0)
+        return table.Fail("sheetprt ended with " + std::to_string(exit));
+    return orbtool::kExitSuccess;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::string model;
-    bool watch = false, json = false;
+    bool watch = false, json = false, sheet = false;
     long long count = 0, pollMs = 0, timeoutS = -1;
     orbtool::OptionTable table(
         "orbstat", "PRINTER [--model MODEL] [--watch] [--json] [--count N] [--poll MS] [--timeout S]",
@@ -98,6 +117,7 @@ int main(int argc, char** argv) {
         .Flag("--watch", "print each status that differs from the one printed before, until\ninterrupted",
               &watch)
         .Flag("--json", "one JSON object per line instead of KEY=VALUE words", &json)
+        .Flag("--sheet", "also print the printer's status sheet from the status read (with sheetprt)", &sheet)
         .Number("--count", "N", "stop after N lines (with --watch)", 0, 1000000000, &count)
         .Number("--poll", "MS", "ask for a poll every MS milliseconds (default: the configured interval)", 0,
                 86400000, &pollMs)
@@ -108,12 +128,15 @@ int main(int argc, char** argv) {
             "Exit status: 0 a status was read (with --watch: the last one printed); 1 orbstat failed (the\n"
             "status thread does not start); 2 a wrong command line; 3 no status: the printer cannot be\n"
             "reached, reports another model or gives no status within --timeout (the status thread's own\n"
-            "status is printed when there is one); 4 no such printer. See orbstat(1) for the JSON lines.");
+            "status is printed when there is one); 4 no such printer. With --sheet, 1 also when the sheet\n"
+            "could not be printed. See orbstat(1) for the JSON lines.");
     std::vector<std::string> operands;
     if (auto exit = table.Parse(argc, argv, operands))
         return *exit;
     if (operands.size() != 1)
         return table.Misuse(operands.empty() ? "no printer" : "one printer at a time");
+    if (sheet && watch)
+        return table.Misuse("--sheet prints one status: not with --watch");
     const std::string& printer = operands[0];
     if (timeoutS < 0)
         timeoutS = watch ? 0 : 30;
@@ -156,6 +179,7 @@ int main(int argc, char** argv) {
     const auto started = Clock::now();
     auto nextPoll = started + std::chrono::milliseconds(pollMs);
     std::string last;
+    StatusView sheetView;
     long long printed = 0;
     bool lastDecoded = false;
     for (;;) {
@@ -184,6 +208,8 @@ int main(int argc, char** argv) {
         // The starting status says nothing about the printer.
         if (!view.decoded && view.status == CStatusThread::kStarting)
             continue;
+        if (sheet && view.decoded)
+            sheetView = view;
         const std::string line = json ? StatusJson(view) : StatusLine(view);
         view.time.clear(); // a status read again later is the same status
         const std::string seen = StatusJson(view);
@@ -198,5 +224,9 @@ int main(int argc, char** argv) {
     }
     thread.StopThread(1);
     host::DestroyWindow(window);
-    return lastDecoded ? orbtool::kExitSuccess : kExitNoStatus;
+    if (!lastDecoded)
+        return kExitNoStatus;
+    if (sheet)
+        return PrintSheet(table, printer, driver, sheetView);
+    return orbtool::kExitSuccess;
 }
