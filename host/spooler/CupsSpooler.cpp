@@ -7,6 +7,7 @@
 #include "host/base/LastError.h"
 #include "host/base/NoCase.h"
 #include "host/base/SystemInfo.h"
+#include "host/spooler/DevMode.h"
 #include "host/spooler/Spooler.h"
 
 #include <cups/cups.h>
@@ -227,6 +228,20 @@ std::string MachineOf(const std::string& host) {
     return "\\\\" + Utf8ToAcp(host);
 }
 
+// The IPP media name (PWG 5101.1) of a Windows paper number; null for one CUPS should choose itself.
+const char* MediaOf(SHORT paper) {
+    static const struct {
+        SHORT paper;
+        const char* media;
+    } sizes[] = {{DMPAPER_LETTER, "na_letter_8.5x11in"}, {DMPAPER_LEGAL, "na_legal_8.5x14in"},
+                 {DMPAPER_A3, "iso_a3_297x420mm"},       {DMPAPER_A4, "iso_a4_210x297mm"},
+                 {DMPAPER_A5, "iso_a5_148x210mm"},       {DMPAPER_B5, "jis_b5_182x257mm"}};
+    for (const auto& size : sizes)
+        if (size.paper == paper)
+            return size.media;
+    return nullptr;
+}
+
 // A document being sent to a job: its own connection, so that any thread may write it.
 struct Stream {
     HttpPtr http;
@@ -341,7 +356,7 @@ public:
                                       "/jobs/"));
     }
 
-    DWORD BeginJob(const std::string& printer, const JobRecord& job, int copies) override {
+    DWORD BeginJob(const std::string& printer, const JobRecord& job, const JobSettings& settings) override {
         const std::string queue = QueueName(printer);
         if (queue.empty())
             return 0;
@@ -351,8 +366,11 @@ public:
             return 0;
         cups_option_t* options = nullptr;
         int count = 0;
-        if (copies > 1)
-            count = cupsAddIntegerOption("copies", copies, count, &options);
+        if (settings.copies > 1)
+            count = cupsAddIntegerOption("copies", settings.copies, count, &options);
+        // The page size the document was drawn for, so the queue does not fit it to its own paper.
+        if (const char* media = MediaOf(settings.paper))
+            count = cupsAddOption("media", media, count, &options);
         const std::string title = AcpToUtf8(job.document);
         const int id = cupsCreateJob(http.get(), queue.c_str(), title.c_str(), count, options);
         cupsFreeOptions(count, options);
@@ -382,7 +400,7 @@ public:
     }
 
     DWORD SubmitJobAs(const std::string& printer, const JobRecord& job, const void* data, DWORD size) override {
-        const DWORD id = BeginJob(printer, job, 1);
+        const DWORD id = BeginJob(printer, job, JobSettings{});
         if (id != 0 && WriteJob(printer, id, data, size) && FinishJob(printer, id, job.pages))
             return id;
         return 0;

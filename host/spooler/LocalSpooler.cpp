@@ -34,7 +34,7 @@ public:
         return host::WriteJob(printer, job);
     }
 
-    DWORD BeginJob(const std::string& printer, const JobRecord& job, int /*copies*/) override {
+    DWORD BeginJob(const std::string& printer, const JobRecord& job, const JobSettings& /*settings*/) override {
         JobRecord spooling = job;
         spooling.status = JOB_STATUS_SPOOLING;
         return AddJob(printer, spooling, nullptr, 0);

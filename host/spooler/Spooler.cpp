@@ -24,9 +24,10 @@ namespace {
 // An open printer, and the job it is writing between StartDocPrinterA and EndDocPrinter.
 class PrinterHandle : public KernelObject {
 public:
-    explicit PrinterHandle(std::string name, int copies = 1) : name(std::move(name)), copies(copies) {}
+    explicit PrinterHandle(std::string name, JobSettings settings = {})
+        : name(std::move(name)), settings(settings) {}
     std::string name;
-    int copies; // from the device mode the printer was opened with
+    JobSettings settings; // from the device mode the printer was opened with
     DWORD openJob = 0;
     DWORD openJobPages = 0; // pages EndPagePrinter ended in the open job
 };
@@ -201,14 +202,16 @@ BOOL OpenPrinterA(LPCSTR printerName, HANDLE* printer, const PRINTER_DEFAULTSA* 
             return FALSE;
         }
     }
-    // The copies of the device mode it is opened with go with the documents printed through it.
-    int copies = 1;
+    // The copies and paper of the device mode it is opened with go with the documents printed through it.
+    JobSettings settings;
     if (defaults != nullptr && defaults->pDevMode != nullptr) {
         const auto& mode = *static_cast<const DEVMODEA*>(defaults->pDevMode);
         if ((mode.dmFields & DM_COPIES) != 0 && mode.dmCopies > 1)
-            copies = mode.dmCopies;
+            settings.copies = mode.dmCopies;
+        if ((mode.dmFields & DM_PAPERSIZE) != 0)
+            settings.paper = mode.dmPaperSize;
     }
-    *printer = InsertHandle(std::make_shared<PrinterHandle>(record.name, copies));
+    *printer = InsertHandle(std::make_shared<PrinterHandle>(record.name, settings));
     return TRUE;
 }
 
@@ -458,7 +461,7 @@ DWORD StartDocPrinterA(HANDLE printer, DWORD level, LPBYTE docInfo) {
     job.user = user;
     job.datatype = doc.pDatatype != nullptr && *doc.pDatatype ? doc.pDatatype : "RAW";
     job.status = JOB_STATUS_SPOOLING;
-    const DWORD id = ActiveSpooler().BeginJob(open->name, job, open->copies);
+    const DWORD id = ActiveSpooler().BeginJob(open->name, job, open->settings);
     open->openJob = id;
     open->openJobPages = 0;
     return id;

@@ -11,6 +11,12 @@
 
 namespace host {
 
+// What the device mode a printer was opened with asks of its documents.
+struct JobSettings {
+    int copies = 1;
+    SHORT paper = 0; // DMPAPER_*; 0: the printer's own
+};
+
 class SpoolerBackend {
 public:
     virtual ~SpoolerBackend() = default;
@@ -31,7 +37,7 @@ public:
 
     // A document: begun (the job exists and is spooling; its id, 0 on failure), written in pieces,
     // finished (handed to the printer, with the pages it holds when they were counted) or cancelled.
-    virtual DWORD BeginJob(const std::string& printer, const JobRecord& job, int copies) = 0;
+    virtual DWORD BeginJob(const std::string& printer, const JobRecord& job, const JobSettings& settings) = 0;
     virtual bool WriteJob(const std::string& printer, DWORD id, const void* data, DWORD size) = 0;
     virtual bool FinishJob(const std::string& printer, DWORD id, DWORD pages) = 0;
 

@@ -1,5 +1,5 @@
 // Printing device contexts over the CUPS spooler (a private cupsd): a document is one CUPS job with the
-// DOCINFO's title and the device mode's copies, its data PDF; an aborted document cancels its job.
+// DOCINFO's title and the device mode's copies and paper, its data PDF; an aborted document cancels its job.
 #include "host/gdi/Printing.h"
 
 #include "host/gdi/Drawing.h"
@@ -71,6 +71,8 @@ TEST_F(CupsPrinting, ADocumentIsOnePdfJobWithItsTitleAndCopies) {
     DeleteDC(dc);
     const std::string attributes = JobAttributes(job);
     EXPECT_NE(attributes.find("copies (integer) = 2"), std::string::npos) << attributes;
+    EXPECT_NE(attributes.find("iso_a4_210x297mm"), std::string::npos) << "the page size goes with the job\n"
+                                                                      << attributes;
     EXPECT_NE(attributes.find("document-format-supplied (mimeMediaType) = application/pdf"), std::string::npos)
         << attributes;
     EXPECT_EQ(JobCount(), 1);
