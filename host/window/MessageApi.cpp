@@ -7,6 +7,7 @@
 #include "host/window/DesktopProtocol.h"
 #include "host/window/MessageDispatch.h"
 #include "host/window/Messages.h"
+#include "host/window/SentMessage.h"
 #include "host/window/ThreadQueue.h"
 #include "host/window/WindowApi.h"
 #include "host/window/WindowHooks.h"
@@ -52,32 +53,6 @@ bool MakeFilter(HWND hwnd, UINT first, UINT last, MessageFilter* filter) {
     return true;
 }
 
-// Waits on the calling thread until a sent message is done, serving messages sent to this thread
-// meanwhile (unless SMTO_BLOCK). False when the time-out (ms, INFINITE for none) passes first.
-bool WaitUntilDone(SentMessage& message, UINT flags, DWORD timeout) {
-    auto self = ThreadQueue::Current();
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
-    for (;;) {
-        auto seen = self->Generation();
-        if (message.done.load(std::memory_order_acquire))
-            return true;
-        if ((flags & SMTO_BLOCK) == 0) {
-            self->ServeSentMessages();
-            if (message.done.load(std::memory_order_acquire))
-                return true;
-        }
-        int wait = -1;
-        if (timeout != INFINITE) {
-            auto left =
-                std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0)
-                return false;
-            wait = static_cast<int>(left.count());
-        }
-        self->Wait(seen, wait);
-    }
-}
-
 // The send: false with the last error set when the message was not handled.
 bool Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, DWORD timeout, LRESULT* result) {
     *result = 0;
@@ -116,6 +91,30 @@ bool Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, DWORD t
 }
 
 } // namespace
+
+bool WaitUntilDone(SentMessage& message, UINT flags, DWORD timeout) {
+    auto self = ThreadQueue::Current();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
+    for (;;) {
+        auto seen = self->Generation();
+        if (message.done.load(std::memory_order_acquire))
+            return true;
+        if ((flags & SMTO_BLOCK) == 0) {
+            self->ServeSentMessages();
+            if (message.done.load(std::memory_order_acquire))
+                return true;
+        }
+        int wait = -1;
+        if (timeout != INFINITE) {
+            auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return false;
+            wait = static_cast<int>(left.count());
+        }
+        self->Wait(seen, wait);
+    }
+}
 
 LRESULT CallProcOf(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     WNDPROC proc = nullptr;
