@@ -1,3 +1,4 @@
+// The dialog manager's record of each dialog of this process, and the dialog helpers built on it.
 #include "host/dialog/DialogState.h"
 
 #include "host/base/NoCase.h"

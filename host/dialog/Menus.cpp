@@ -1,3 +1,4 @@
+// Popup menus and the system menu: building, drawing and tracking them with the mouse and keys.
 #include "host/dialog/Menus.h"
 
 #include "host/base/LastError.h"

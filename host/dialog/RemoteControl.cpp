@@ -1,3 +1,4 @@
+// The messages orbui drives a program with: snapshots, clicks on controls and keys.
 #include "host/dialog/RemoteControl.h"
 
 #include "host/base/Root.h"

@@ -1,3 +1,4 @@
+// The presenter over an X server: X windows for top-level windows, their pixels, and input from X.
 #include "host/display/X11Presenter.h"
 
 #include "host/dialog/RemoteControl.h"

@@ -1,3 +1,4 @@
+// Sending, posting and taking messages, message loops and timers.
 #include "host/window/MessageApi.h"
 
 #include "host/base/LastError.h"

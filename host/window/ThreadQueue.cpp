@@ -1,3 +1,4 @@
+// The message queue of one thread: posted and sent messages, quit, timers, waiting.
 #include "host/window/ThreadQueue.h"
 
 #include "host/base/LastError.h"
