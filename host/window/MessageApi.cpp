@@ -6,6 +6,8 @@
 #include "host/kernel/Wait.h"
 #include "host/window/Desktop.h"
 #include "host/window/DesktopProtocol.h"
+#include "host/window/KeyInput.h"
+#include "host/window/KeyState.h"
 #include "host/window/MessageDispatch.h"
 #include "host/window/Messages.h"
 #include "host/window/SentMessage.h"
@@ -229,9 +231,13 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     for (;;) {
         auto seen = self->Generation();
         self->ServeSentMessages();
-        if (self->Take(msg, filter, true)) {
+        if (self->TakePosted(msg, filter, true)) {
             self->lastMessageTime = msg->time;
             return msg->message == WM_QUIT ? FALSE : TRUE;
+        }
+        if (TakeKeyInput(*self, msg, filter, true) || self->TakeTimer(msg, filter, true)) {
+            self->lastMessageTime = msg->time;
+            return TRUE;
         }
         if (TakePaint(msg, filter))
             return TRUE;
@@ -247,7 +253,9 @@ BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT rem
     }
     auto self = ThreadQueue::Current();
     self->ServeSentMessages();
-    if (!self->Take(msg, filter, (removeFlags & PM_REMOVE) != 0) && !TakePaint(msg, filter))
+    bool remove = (removeFlags & PM_REMOVE) != 0;
+    if (!self->TakePosted(msg, filter, remove) && !TakeKeyInput(*self, msg, filter, remove) &&
+        !self->TakeTimer(msg, filter, remove) && !TakePaint(msg, filter))
         return FALSE;
     self->lastMessageTime = msg->time;
     return TRUE;
@@ -312,8 +320,10 @@ BOOL TranslateMessage(const MSG* msg) {
     // Without a keyboard layout the keys that type the same character everywhere are translated.
     UINT vk = static_cast<UINT>(msg->wParam);
     int ch = -1;
-    if (vk >= 'A' && vk <= 'Z')
-        ch = static_cast<int>(vk - 'A' + 'a');
+    if (vk >= 'A' && vk <= 'Z' && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0)
+        ch = static_cast<int>(vk - 'A' + 1); // Ctrl+letter types the control character
+    else if (vk >= 'A' && vk <= 'Z')
+        ch = static_cast<int>(vk - 'A' + (GetKeyState(VK_SHIFT) < 0 ? 'A' : 'a'));
     else if ((vk >= '0' && vk <= '9') || vk == VK_SPACE || vk == VK_RETURN || vk == VK_BACK || vk == VK_TAB ||
              vk == VK_ESCAPE)
         ch = static_cast<int>(vk);

@@ -5,6 +5,7 @@
 #include "host/window/Desktop.h"
 #include "host/window/MessageApi.h"
 #include "host/window/Messages.h"
+#include "host/window/Presenter.h"
 #include "host/window/WindowApiShared.h"
 #include "host/window/WindowTable.h"
 
@@ -138,6 +139,23 @@ LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) {
 LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
     SetLastError(0);
     return AccessWindowLong(hwnd, index, true, value, sizeof(LONG_PTR));
+}
+
+BOOL IsCloseEnabled(HWND hwnd) {
+    std::lock_guard guard(Table().Mutex());
+    auto window = Table().FindLocked(hwnd);
+    return !window || window->closeEnabled ? TRUE : FALSE;
+}
+
+void SetCloseEnabled(HWND hwnd, BOOL enabled) {
+    {
+        std::lock_guard guard(Table().Mutex());
+        auto window = Table().FindLocked(hwnd);
+        if (!window || window->closeEnabled == (enabled != FALSE))
+            return;
+        window->closeEnabled = enabled != FALSE;
+    }
+    Notify(hwnd, Presenter::Retitled); // the caption is drawn again
 }
 
 } // namespace host

@@ -3,6 +3,7 @@
 
 #include "host/base/LastError.h"
 #include "host/window/Desktop.h"
+#include "host/window/KeyState.h"
 #include "host/window/MessageApi.h"
 #include "host/window/MessageDispatch.h"
 #include "host/window/Messages.h"
@@ -20,6 +21,11 @@ namespace host {
 using namespace windowapi;
 
 namespace {
+
+HWND TopLevelOf(HWND hwnd) {
+    std::lock_guard guard(Table().Mutex());
+    return TopLevelOfLocked(hwnd);
+}
 
 void DefaultPlacement(DWORD style, int& x, int& y, int& width, int& height, bool topLevel) {
     bool overlapped = topLevel && (style & (WS_POPUP | WS_CHILD)) == 0;
@@ -311,6 +317,37 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             SendSizeAndMove(hwnd);
         return 0;
     }
+    case WM_SETICON:
+    case WM_GETICON: {
+        HICON previous = nullptr;
+        {
+            std::lock_guard guard(Table().Mutex());
+            auto window = Table().FindLocked(hwnd);
+            if (!window)
+                return 0;
+            HICON& slot = wParam == ICON_BIG ? window->bigIcon : window->smallIcon;
+            previous = slot;
+            if (msg == WM_SETICON)
+                slot = reinterpret_cast<HICON>(lParam);
+        }
+        if (msg == WM_SETICON)
+            Notify(hwnd, Presenter::Retitled); // the caption and the display's icon follow
+        return reinterpret_cast<LRESULT>(previous);
+    }
+    case WM_SYSKEYDOWN:
+        // Alt+F4 closes the top-level window as its system menu's Close does, unless that is disabled.
+        if (wParam == VK_F4 && (static_cast<std::uint32_t>(lParam) & (1u << 29))) {
+            HWND top = TopLevelOf(hwnd);
+            if (top != nullptr && IsCloseEnabled(top) && IsWindowEnabled(top))
+                PostMessageA(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+        }
+        return 0;
+    case WM_SYSCHAR:
+        // Alt+Space opens the top-level window's system menu (SC_KEYMENU with the key, as on Windows).
+        if (wParam == VK_SPACE && (static_cast<std::uint32_t>(lParam) & (1u << 29)))
+            if (HWND top = TopLevelOf(hwnd))
+                SendMessageA(top, WM_SYSCOMMAND, SC_KEYMENU, VK_SPACE);
+        return 0;
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
         case SC_CLOSE:

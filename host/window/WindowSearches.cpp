@@ -220,4 +220,39 @@ HWND GetDlgItem(HWND dialog, int id) {
     return nullptr;
 }
 
+bool TakesUserInput(HWND hwnd) {
+    for (HWND w = hwnd; w != nullptr; w = GetParent(w)) {
+        if (!IsWindowEnabled(w))
+            return false;
+        if (!(GetWindowLongA(w, GWL_STYLE) & WS_CHILD))
+            return true;
+    }
+    return false;
+}
+
+HWND EnabledPopupOf(HWND topLevel) {
+    struct Search {
+        HWND owner;
+        HWND found;
+    } search{topLevel, nullptr};
+    DWORD thread = GetWindowThreadProcessId(topLevel, nullptr);
+    // The thread's windows come top first: the first visible, enabled one owned by the window (or by one
+    // of its owned windows, as a message box over a dialog over the window) is the one in front.
+    EnumThreadWindows(
+        thread,
+        [](HWND w, LPARAM p) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(p);
+            if (w == s->owner || !IsWindowVisible(w) || !IsWindowEnabled(w))
+                return TRUE;
+            for (HWND o = GetWindow(w, GW_OWNER); o != nullptr; o = GetWindow(o, GW_OWNER))
+                if (o == s->owner) {
+                    s->found = w;
+                    return FALSE;
+                }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 } // namespace host

@@ -313,6 +313,16 @@ BOOL TrackWithKeys(HWND dialog, HMENU menu, UINT flags, const std::vector<UINT>&
     return TrackPopupMenu(menu, flags, 10, 10, 0, dialog, nullptr);
 }
 
+// The keys still waiting for the thread, taken: those that go down.
+std::vector<WPARAM> KeysLeft() {
+    std::vector<WPARAM> down;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE))
+        if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN)
+            down.push_back(msg.wParam);
+    return down;
+}
+
 TEST_F(DemoDialog, PopupMenuKeys) {
     HMENU popup = CreatePopupMenu();
     AppendMenuA(popup, MF_STRING, 100, "&Refresh");
@@ -355,17 +365,14 @@ TEST_F(DemoDialog, PopupMenuKeys) {
         for (UINT vk : c.keys)
             keys += std::to_string(vk) + " ";
         EXPECT_EQ(TrackWithKeys(dialog, popup, TPM_RETURNCMD, c.keys), c.chosen) << keys;
-        MSG left;
-        EXPECT_FALSE(PeekMessageA(&left, nullptr, WM_HOST_KEY, WM_HOST_KEY, PM_NOREMOVE)) << keys;
+        EXPECT_TRUE(KeysLeft().empty()) << keys;
     }
 
     // A key after the one that chooses is not the menu's: it stays for the window.
     SendMessageA(dialog, WM_HOST_KEY, 'K', 0);
     SendMessageA(dialog, WM_HOST_KEY, VK_DOWN, 0);
     EXPECT_EQ(TrackPopupMenu(popup, TPM_RETURNCMD, 10, 10, 0, dialog, nullptr), 101);
-    MSG after;
-    ASSERT_TRUE(PeekMessageA(&after, nullptr, WM_HOST_KEY, WM_HOST_KEY, PM_REMOVE));
-    EXPECT_EQ(after.wParam, VK_DOWN);
+    EXPECT_EQ(KeysLeft(), std::vector<WPARAM>{VK_DOWN});
 
     // Without TPM_RETURNCMD the owner hears the command.
     seen.commands.clear();
@@ -386,15 +393,14 @@ TEST_F(DemoDialog, SystemMenuChosenByKeysIsASystemCommand) {
     // Move, a separator, Close: Up from none is Close, which reaches the dialog as SC_CLOSE and closes it
     // as Cancel does.
     HMENU system = GetSystemMenu(dialog, FALSE);
+    // With TPM_RETURNCMD the command is only answered.
+    EXPECT_EQ(TrackWithKeys(dialog, system, TPM_RETURNCMD, {'M'}), static_cast<BOOL>(SC_MOVE));
+    EXPECT_TRUE(seen.sysCommands.empty());
     seen.commands.clear();
     EXPECT_EQ(TrackWithKeys(dialog, system, TPM_LEFTALIGN, {VK_UP, VK_RETURN}), TRUE);
     EXPECT_EQ(seen.sysCommands, std::vector<WPARAM>{SC_CLOSE});
     Pump();
     EXPECT_EQ(seen.commands, (std::vector<std::pair<int, WORD>>{{IDCANCEL, BN_CLICKED}}));
-    // With TPM_RETURNCMD the command is only answered.
-    seen.sysCommands.clear();
-    EXPECT_EQ(TrackWithKeys(dialog, system, TPM_RETURNCMD, {'M'}), static_cast<BOOL>(SC_MOVE));
-    EXPECT_TRUE(seen.sysCommands.empty());
 }
 
 TEST(DialogItems, NumbersAndTexts) {
