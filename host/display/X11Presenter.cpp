@@ -174,8 +174,15 @@ void PostMouse(HWND target, UINT message, WPARAM keys, POINT screen) {
 
 } // namespace
 
+// A request about a window the server or the window manager has just let go (its frame destroyed, the
+// window withdrawn) fails on the server; that must not end the program, as Xlib's own handler would.
+int IgnoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
 std::shared_ptr<X11Presenter> X11Presenter::Open(const char* name) {
     XInitThreads();
+    XSetErrorHandler(&IgnoreXError);
     Display* display = XOpenDisplay(name);
     if (display == nullptr)
         return nullptr;
