@@ -205,6 +205,7 @@ HWND CreateFromTemplate(HINSTANCE instance, const void* data, std::size_t size, 
         return nullptr;
     if (setFocus && focus)
         SetFocus(focus);
+    ShowDefaultFrame(dialog, GetFocus());
     if (t.style & WS_VISIBLE) {
         ShowWindow(dialog, SW_SHOWNORMAL);
         UpdateWindow(dialog);

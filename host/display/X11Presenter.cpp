@@ -239,6 +239,11 @@ HWND X11Presenter::HwndOf(XWindow window) {
     return it == handles_.end() ? nullptr : it->second;
 }
 
+bool X11Presenter::WindowManagerRunningNow() {
+    std::lock_guard guard(mutex_);
+    return WindowManagerRunning();
+}
+
 bool X11Presenter::WindowManagerRunning() {
     ::Atom type = 0;
     int format = 0;
@@ -490,6 +495,8 @@ void X11Presenter::WindowChanged(HWND hwnd, unsigned changes) {
             XRaiseWindow(display_, it->second.x);
             // Under a window manager the foreground is asked of it (it raises and focuses); a window a
             // program brings to the front is what its user asked for there, as on Windows.
+            if (foreground)
+                focusRequest_ = NextRequest(display_);
             if (foreground && wm && it->second.managed)
                 SendToRoot(it->second.x, Intern("_NET_ACTIVE_WINDOW"), SourcePager, CurrentTime, 0, 0, 0);
             else if (foreground)
@@ -906,7 +913,10 @@ void X11Presenter::EventLoop() {
             break;
         case FocusIn:
             // The window manager gave one of our windows the keyboard: it becomes the foreground window.
-            if (event.xfocus.mode == NotifyNormal && event.xfocus.detail != NotifyPointer)
+            // Focus that follows our own earlier requests is old news (the foreground has moved on since),
+            // and without a window manager the focus moves only by our requests.
+            if (event.xfocus.mode == NotifyNormal && event.xfocus.detail != NotifyPointer &&
+                event.xfocus.serial >= focusRequest_ && WindowManagerRunningNow())
                 if (HWND hwnd = HwndOf(event.xfocus.window))
                     Pick(hwnd);
             break;
@@ -916,7 +926,9 @@ void X11Presenter::EventLoop() {
             selection_->Handle(event);
             break;
         case ClientMessage:
-            if (event.xclient.message_type == protocols_ && event.xclient.format == 32)
+            if (event.xclient.message_type == protocols_ && event.xclient.format == 32 &&
+                (static_cast<unsigned long>(event.xclient.data.l[0]) != takeFocus_ ||
+                 event.xclient.serial >= focusRequest_))
                 Protocol(event.xclient.window, static_cast<unsigned long>(event.xclient.data.l[0]),
                          static_cast<unsigned long>(event.xclient.data.l[1]), event.xclient.data.l);
             break;

@@ -67,7 +67,8 @@ private:
                          bool topmost, HWND owner);
     void SetIcons(XState& shown, HICON small, HICON big);
     // Whether a window manager runs on the screen (it names its check window on the root).
-    bool WindowManagerRunning();
+    bool WindowManagerRunning(); // the caller holds mutex_
+    bool WindowManagerRunningNow();
     void SendToRoot(XWindow window, unsigned long type, long a, long b, long c, long d, long e);
     // Raises this process's topmost windows again when a window without the topmost mark covers one.
     void KeepTopmostAbove();
@@ -97,6 +98,8 @@ private:
     // The modifiers this presenter has queued as down (Shift, Ctrl, Alt), so that a key whose X state
     // says otherwise (a modifier pressed before the window had the focus) brings them in line first.
     bool shift_ = false, control_ = false, alt_ = false;
+    // The request number of our last focus request: focus events the server made before it are stale.
+    std::atomic<unsigned long> focusRequest_{0};
 };
 
 } // namespace host
