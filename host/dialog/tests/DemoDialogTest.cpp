@@ -194,6 +194,23 @@ TEST_F(DemoDialog, KeyboardNavigation) {
     EXPECT_EQ(seen.commands.back(), (std::pair<int, WORD>{IDC_HELPBTN, BN_CLICKED}));
 }
 
+// The default frame: on a focused push button, else (the focus in another control) on the default one.
+TEST_F(DemoDialog, TheDefaultFrameFollowsTheFocus) {
+    auto framed = [&](int id) {
+        return (GetWindowLongA(GetDlgItem(dialog, id), GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+    };
+    const struct {
+        int focus;
+        int framed;
+    } cases[] = {{IDC_SUPPLIES, IDOK}, {IDC_HELPBTN, IDC_HELPBTN}, {IDC_NOTES, IDOK}, {IDCANCEL, IDCANCEL},
+                 {IDOK, IDOK},         {IDC_KEEP, IDOK}};
+    for (const auto& c : cases) {
+        SetFocus(GetDlgItem(dialog, c.focus));
+        for (int id : {IDOK, IDCANCEL, IDC_HELPBTN})
+            EXPECT_EQ(framed(id), id == c.framed) << "focus " << c.focus << ", button " << id;
+    }
+}
+
 TEST_F(DemoDialog, DrawsItselfAndItsOwnerDrawnButton) {
     std::string path = root.path() + "/demo.png";
     ASSERT_TRUE(SnapshotWindowToPng(dialog, path));
