@@ -198,6 +198,68 @@ TEST_P(WindowManagerTest, TopmostAndPoppedUpWindowsRiseAboveAnotherClients) {
     ordinary.Kill();
 }
 
+TEST_P(WindowManagerTest, PingsAreAnsweredAndPopupMenusStayOverrideRedirect) {
+    orbuitest::DemoProcess demo({"--menu"});
+    ASSERT_NE(demo.hwnd(), nullptr);
+    ::Window w = XWindowOf(demo.hwnd());
+    ASSERT_NE(w, 0u);
+    // _NET_WM_PING: the answer comes back to the root with the window named.
+    XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
+    XEvent ping{};
+    ping.xclient.type = ClientMessage;
+    ping.xclient.window = w;
+    ping.xclient.message_type = Intern("WM_PROTOCOLS");
+    ping.xclient.format = 32;
+    ping.xclient.data.l[0] = static_cast<long>(Intern("_NET_WM_PING"));
+    ping.xclient.data.l[1] = 4242;
+    ping.xclient.data.l[2] = static_cast<long>(w);
+    XSendEvent(x, w, False, NoEventMask, &ping);
+    XFlush(x);
+    bool answered = false;
+    for (int i = 0; i < kSettleSteps && !answered; ++i) {
+        while (!answered && XPending(x) > 0) {
+            XEvent e;
+            XNextEvent(x, &e);
+            answered = e.type == ClientMessage && e.xclient.window == DefaultRootWindow(x) &&
+                       static_cast<Atom>(e.xclient.data.l[0]) == Intern("_NET_WM_PING") &&
+                       e.xclient.data.l[1] == 4242 && static_cast<::Window>(e.xclient.data.l[2]) == w;
+        }
+        if (!answered)
+            usleep(20000);
+    }
+    EXPECT_TRUE(answered);
+    // The system menu the demo tracks is no window of the window manager's.
+    host::HWND menu = nullptr;
+    for (int i = 0; i < kSettleSteps && menu == nullptr; ++i) {
+        menu = host::FindWindowA("#32768", nullptr);
+        if (menu == nullptr)
+            usleep(20000);
+    }
+    ASSERT_NE(menu, nullptr);
+    host::RECT r{};
+    host::GetWindowRect(menu, &r);
+    bool overrideRedirect = false;
+    for (int i = 0; i < kSettleSteps && !overrideRedirect; ++i) {
+        ::Window rootWindow = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(x, DefaultRootWindow(x), &rootWindow, &parent, &children, &count);
+        for (unsigned k = 0; k < count; ++k) {
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(x, children[k], &a) && a.map_state == IsViewable && a.x == r.left &&
+                a.y == r.top && a.override_redirect)
+                overrideRedirect = true;
+        }
+        XFree(children);
+        if (!overrideRedirect)
+            usleep(20000);
+    }
+    EXPECT_TRUE(overrideRedirect);
+    XWindowAttributes dialog{};
+    ASSERT_TRUE(XGetWindowAttributes(x, w, &dialog));
+    EXPECT_FALSE(dialog.override_redirect);
+    demo.Kill();
+}
+
 INSTANTIATE_TEST_SUITE_P(Openbox, WindowManagerTest, ::testing::Values(true),
                          [](const ::testing::TestParamInfo<bool>&) { return "UnderOpenbox"; });
 
