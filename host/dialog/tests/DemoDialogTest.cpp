@@ -7,7 +7,9 @@
 #include "host/dialog/Menus.h"
 #include "host/dialog/RemoteControl.h"
 #include "host/gdi/Drawing.h"
+#include "host/gdi/FramePainter.h"
 #include "host/gdi/Gdi.h"
+#include "host/gdi/Rects.h"
 #include "host/gdi/WindowPaint.h"
 #include "host/window/KeyState.h"
 #include "host/window/MessageApi.h"
@@ -202,7 +204,8 @@ TEST_F(DemoDialog, TheDefaultFrameFollowsTheFocus) {
     const struct {
         int focus;
         int framed;
-    } cases[] = {{IDC_SUPPLIES, IDOK}, {IDC_HELPBTN, IDC_HELPBTN}, {IDC_NOTES, IDOK}, {IDCANCEL, IDCANCEL},
+    } cases[] = {{IDC_SUPPLIES, IDOK}, {IDC_HELPBTN, IDC_HELPBTN},
+                 {IDC_NOTES, IDOK},    {IDCANCEL, IDCANCEL},
                  {IDOK, IDOK},         {IDC_KEEP, IDOK}};
     for (const auto& c : cases) {
         SetFocus(GetDlgItem(dialog, c.focus));
@@ -230,6 +233,24 @@ TEST_F(DemoDialog, DrawsItselfAndItsOwnerDrawnButton) {
     ScreenToClient(dialog, &corner);
     EXPECT_EQ(GetPixel(dc, corner.x, corner.y), GetSysColor(COLOR_WINDOWFRAME));
     ReleaseDC(dialog, dc);
+}
+
+// Greying the system menu's Close greys the close box (and tells the window manager it may not close).
+TEST_F(DemoDialog, AGreyedCloseGreysTheCloseBox) {
+    RECT box = CloseBoxRect(dialog);
+    ASSERT_FALSE(IsRectEmpty(&box));
+    // The first pixel of the cross's diagonal, as the caption draws it.
+    int left = box.left + (box.right - box.left - 6) / 2 - 1,
+        top = box.top + (box.bottom - box.top - 6) / 2 - 1;
+    for (bool greyed : {true, false}) {
+        EnableMenuItem(GetSystemMenu(dialog, FALSE), SC_CLOSE,
+                       MF_BYCOMMAND | (greyed ? MF_GRAYED : MF_ENABLED));
+        EXPECT_EQ(IsCloseEnabled(dialog), greyed ? FALSE : TRUE);
+        ASSERT_TRUE(SnapshotWindowToPng(dialog, root.path() + "/close.png"));
+        HDC dc = GetWindowDC(dialog);
+        EXPECT_EQ(GetPixel(dc, left, top), GetSysColor(greyed ? COLOR_3DSHADOW : COLOR_BTNTEXT)) << greyed;
+        ReleaseDC(dialog, dc);
+    }
 }
 
 INT_PTR ModalProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
