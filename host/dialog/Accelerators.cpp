@@ -1,3 +1,4 @@
+// TranslateAcceleratorA and the accelerator tables it reads.
 #include "host/dialog/Accelerators.h"
 
 #include "host/window/KeyState.h"

@@ -3,6 +3,7 @@
 
 #include "host/dialog/Controls.h"
 #include "host/dialog/Dialog.h"
+#include "host/dialog/DialogState.h"
 #include "host/gdi/Drawing.h"
 #include "host/gdi/Gdi.h"
 #include "host/gdi/Rects.h"
@@ -27,6 +28,9 @@ DWORD StyleOf(HWND hwnd) {
 }
 DWORD TypeOf(HWND hwnd) {
     return StyleOf(hwnd) & BS_TYPEMASK;
+}
+bool IsPush(HWND hwnd) {
+    return TypeOf(hwnd) == BS_PUSHBUTTON || TypeOf(hwnd) == BS_DEFPUSHBUTTON;
 }
 UINT StateOf(HWND hwnd) {
     return static_cast<UINT>(GetWindowLongPtrA(hwnd, StateSlot));
@@ -322,9 +326,14 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_SETFOCUS:
         SetState(hwnd, StateOf(hwnd) | BST_FOCUS);
+        if (IsPush(hwnd))
+            ShowDefaultFrame(GetParent(hwnd), hwnd);
         return 0;
     case WM_KILLFOCUS:
         SetState(hwnd, StateOf(hwnd) & ~(BST_FOCUS | BST_PUSHED));
+        // The focus leaves for another control: a push button takes the frame, else the default has it.
+        if (IsPush(hwnd))
+            ShowDefaultFrame(GetParent(hwnd), reinterpret_cast<HWND>(wParam));
         return 0;
     case WM_ENABLE:
         InvalidateRect(hwnd, nullptr, TRUE);

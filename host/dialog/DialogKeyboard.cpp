@@ -8,6 +8,7 @@
 #include "host/window/Messages.h"
 #include "host/window/WindowApi.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace host {
@@ -44,6 +45,59 @@ void Click(HWND dialog, int id, HWND button) {
         return;
     SendMessageA(dialog, WM_COMMAND, MAKELONG(static_cast<WORD>(id), BN_CLICKED),
                  reinterpret_cast<LPARAM>(button));
+}
+
+// The key of a control's mnemonic: the letter or digit after a single '&' of its text, upper case; 0
+// when it has none.
+UINT MnemonicOf(HWND control) {
+    char text[256] = {};
+    GetWindowTextA(control, text, sizeof text);
+    for (const char* p = text; p[0] != '\0' && p[1] != '\0'; ++p) {
+        if (p[0] != '&')
+            continue;
+        if (p[1] == '&') {
+            ++p;
+            continue;
+        }
+        auto next = static_cast<unsigned char>(p[1]);
+        if (next >= 'a' && next <= 'z')
+            return next - 'a' + 'A';
+        return (next >= 'A' && next <= 'Z') || (next >= '0' && next <= '9') ? next : 0;
+    }
+    return 0;
+}
+
+// Alt+letter: the control whose mnemonic it is acts as a click would (a button is pressed, a check box
+// or radio button is focused and clicked); a static's mnemonic moves the focus to the next control that
+// takes it. False when no control that may take input has it.
+bool ChooseMnemonic(HWND dialog, UINT key) {
+    if (key >= 'a' && key <= 'z')
+        key = key - 'a' + 'A';
+    for (HWND c : Controls(dialog)) {
+        DWORD style = StyleOf(c);
+        if (!(style & WS_VISIBLE) || MnemonicOf(c) != key)
+            continue;
+        LRESULT code = SendMessageA(c, WM_GETDLGCODE, 0, 0);
+        if (code & DLGC_STATIC) {
+            if (style & SS_NOPREFIX)
+                continue;
+            HWND next = GetNextDlgTabItem(dialog, c, FALSE);
+            if (next != nullptr && next != c)
+                SetDialogFocus(dialog, next);
+            return true;
+        }
+        if (!CanTakeFocus(c))
+            continue;
+        if (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) {
+            Click(dialog, GetDlgCtrlID(c), c);
+            return true;
+        }
+        SetDialogFocus(dialog, c);
+        if (code & DLGC_BUTTON)
+            SendMessageA(c, BM_CLICK, 0, 0);
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -148,6 +202,9 @@ BOOL IsDialogMessageA(HWND dialog, LPMSG msg) {
             break;
         }
     }
+    if (msg->message == WM_SYSCHAR && (static_cast<std::uint32_t>(msg->lParam) & (1u << 29)) &&
+        ChooseMnemonic(dialog, static_cast<UINT>(msg->wParam)))
+        return TRUE;
     TranslateMessage(msg);
     DispatchMessageA(msg);
     return TRUE;

@@ -6,6 +6,7 @@
 #include "host/dialog/Controls.h"
 #include "host/dialog/DialogState.h"
 #include "host/dialog/DialogTemplate.h"
+#include "host/dialog/Menus.h"
 #include "host/dialog/MessageBoxDialog.h"
 #include "host/dialog/RemoteControl.h"
 #include "host/display/Display.h"
@@ -108,6 +109,7 @@ HWND CreateFromTemplate(HINSTANCE instance, const void* data, std::size_t size, 
     RegisterStandardControls();
     RegisterDialogClass();
     InstallRemoteControl();
+    InstallSystemMenu();
     SelectDisplayPresenter();
     auto parsed = ParseDialogTemplate(data, size);
     if (!parsed) {
@@ -203,6 +205,7 @@ HWND CreateFromTemplate(HINSTANCE instance, const void* data, std::size_t size, 
         return nullptr;
     if (setFocus && focus)
         SetFocus(focus);
+    ShowDefaultFrame(dialog, GetFocus());
     if (t.style & WS_VISIBLE) {
         ShowWindow(dialog, SW_SHOWNORMAL);
         UpdateWindow(dialog);

@@ -1,3 +1,4 @@
+// The dialog manager's record of each dialog of this process, and the dialog helpers built on it.
 #include "host/dialog/DialogState.h"
 
 #include "host/base/NoCase.h"
@@ -165,6 +166,27 @@ void SetDefaultButton(HWND dialog, int id) {
     if (HWND now = GetDlgItem(dialog, id);
         now && (SendMessageA(now, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON))
         SendMessageA(now, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+}
+
+void ShowDefaultFrame(HWND dialog, HWND focus) {
+    if (dialog == nullptr || !DialogStates::Instance().IsDialog(dialog))
+        return;
+    // Only plain push buttons change their look: an owner-drawn one draws what it wants.
+    auto pushCode = [](HWND c) -> LRESULT {
+        auto type = static_cast<DWORD>(GetWindowLongA(c, GWL_STYLE)) & BS_TYPEMASK;
+        if (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON)
+            return 0;
+        return SendMessageA(c, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON);
+    };
+    bool focusIsPush = focus != nullptr && GetParent(focus) == dialog && pushCode(focus) != 0;
+    HWND framed = focusIsPush ? focus : GetDlgItem(dialog, DialogStates::Instance().DefaultId(dialog));
+    for (HWND c = GetWindow(dialog, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+        LRESULT code = pushCode(c);
+        if (c == framed && (code & DLGC_UNDEFPUSHBUTTON))
+            SendMessageA(c, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+        else if (c != framed && (code & DLGC_DEFPUSHBUTTON))
+            SendMessageA(c, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    }
 }
 
 void SetDialogFocus(HWND dialog, HWND control) {

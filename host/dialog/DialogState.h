@@ -50,6 +50,9 @@ private:
 SIZE DialogBaseUnitsOf(HFONT font);
 // Makes the push button with the id the default one (and the one that was the default a plain one).
 void SetDefaultButton(HWND dialog, int id);
+// Shows the default frame as Windows does when the focus moves to `focus`: a focused push button has it;
+// with the focus in any other control the dialog's default button has it.
+void ShowDefaultFrame(HWND dialog, HWND focus);
 // Moves the focus to a control the way the dialog's keyboard does (an edit control's text is selected).
 void SetDialogFocus(HWND dialog, HWND control);
 // Whether a class name (or atom) names the predefined class.

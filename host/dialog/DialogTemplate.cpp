@@ -1,3 +1,4 @@
+// Reading dialog templates (DLGTEMPLATE and DLGTEMPLATEEX) into what the dialog manager builds.
 #include "host/dialog/DialogTemplate.h"
 
 #include "host/base/CodePage.h"

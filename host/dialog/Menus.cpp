@@ -1,9 +1,11 @@
+// Popup menus and the system menu: building, drawing and tracking them with the mouse and keys.
 #include "host/dialog/Menus.h"
 
 #include "host/base/LastError.h"
 #include "host/dialog/RemoteControl.h"
 #include "host/display/Display.h"
 #include "host/gdi/Drawing.h"
+#include "host/gdi/FramePainter.h"
 #include "host/gdi/Gdi.h"
 #include "host/gdi/Rects.h"
 #include "host/gdi/Text.h"
@@ -12,6 +14,7 @@
 #include "host/window/MessageApi.h"
 #include "host/window/Messages.h"
 #include "host/window/WindowApi.h"
+#include "host/window/WindowHooks.h"
 
 #include <algorithm>
 #include <memory>
@@ -49,6 +52,15 @@ std::shared_ptr<MenuObject> Find(HMENU menu) {
     std::lock_guard guard(menusMutex);
     auto it = Menus().find(reinterpret_cast<UINT_PTR>(menu));
     return it == Menus().end() ? nullptr : it->second;
+}
+
+// The window whose system menu this is, or NULL.
+HWND SystemMenuOwner(HMENU handle) {
+    std::lock_guard guard(menusMutex);
+    for (const auto& [hwnd, menu] : SystemMenus())
+        if (menu == handle)
+            return hwnd;
+    return nullptr;
 }
 
 HMENU Make(bool popup) {
@@ -321,6 +333,10 @@ UINT EnableMenuItem(HMENU handle, UINT item, UINT enable) {
         return static_cast<UINT>(-1);
     UINT previous = found->flags & (MF_GRAYED | MF_DISABLED);
     found->flags = (found->flags & ~(MF_GRAYED | MF_DISABLED)) | (enable & (MF_GRAYED | MF_DISABLED));
+    // A system menu's Close is the close box's state too (drawn greyed, Alt+F4 and the close box refused).
+    if (found->id == SC_CLOSE && !(found->flags & (MF_SEPARATOR | MF_POPUP)))
+        if (HWND owner = SystemMenuOwner(handle))
+            SetCloseEnabled(owner, (found->flags & (MF_GRAYED | MF_DISABLED)) == 0);
     return previous;
 }
 
@@ -426,15 +442,15 @@ BOOL TrackPopupMenu(HMENU handle, UINT flags, int x, int y, int, HWND owner, LPC
             SetForegroundWindow(popup);
             MSG msg;
             while (!state.done && IsWindow(popup) && GetMessageA(&msg, nullptr, 0, 0)) {
-                // Keys typed from outside or on the display (WM_HOST_KEY, to whichever window of the
-                // thread) are the menu's while it is tracked, wherever the focus was.
-                if (msg.message == WM_HOST_KEY) {
+                // The keys of the thread are the menu's while it is tracked, wherever the focus was; the
+                // keys that go up and the characters they type are not the focus's either.
+                if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
                     TakeKey(state, static_cast<UINT>(msg.wParam));
                     InvalidateRect(popup, nullptr, FALSE);
                     continue;
                 }
-                if (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP)
-                    msg.hwnd = popup;
+                if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST)
+                    continue;
                 TranslateMessage(&msg);
                 DispatchMessageA(&msg);
             }
@@ -445,8 +461,9 @@ BOOL TrackPopupMenu(HMENU handle, UINT flags, int x, int y, int, HWND owner, LPC
         // opens (and those that join them while they are taken) are its keys; when they run out before
         // choosing or dismissing, it is dismissed.
         MSG msg;
-        while (!state.done && PeekMessageA(&msg, nullptr, WM_HOST_KEY, WM_HOST_KEY, PM_REMOVE))
-            TakeKey(state, static_cast<UINT>(msg.wParam));
+        while (!state.done && PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE))
+            if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN)
+                TakeKey(state, static_cast<UINT>(msg.wParam));
     }
     UINT_PTR chosen = state.chosen;
     tracking = nullptr;
@@ -460,6 +477,33 @@ BOOL TrackPopupMenu(HMENU handle, UINT flags, int x, int y, int, HWND owner, LPC
             SendMessageA(owner, WM_COMMAND, MAKELONG(static_cast<WORD>(chosen), 0), 0);
     }
     return TRUE;
+}
+
+namespace {
+
+bool SystemMenuDefaults(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    // A right click on the caption (WM_CONTEXTMENU with a point on it) opens it too.
+    POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    bool onCaption =
+        msg == WM_CONTEXTMENU && (HitTest(hwnd, point) == HTCAPTION || HitTest(hwnd, point) == HTSYSMENU);
+    WPARAM command = wParam & 0xFFF0;
+    bool opens = onCaption || (msg == WM_SYSCOMMAND &&
+                               (command == SC_MOUSEMENU || (command == SC_KEYMENU && lParam == VK_SPACE)));
+    auto style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
+    if (!opens || (style & WS_CHILD) || !(style & WS_SYSMENU))
+        return false;
+    POINT at{0, 0}; // below the caption's icon: the client area's top left
+    ClientToScreen(hwnd, &at);
+    TrackPopupMenu(GetSystemMenu(hwnd, FALSE), TPM_LEFTALIGN, at.x, at.y, 0, hwnd, nullptr);
+    *result = 0;
+    return true;
+}
+
+} // namespace
+
+void InstallSystemMenu() {
+    static std::once_flag once;
+    std::call_once(once, [] { AddDefaultHandler(&SystemMenuDefaults); });
 }
 
 } // namespace host

@@ -48,4 +48,9 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert);
 // sent).
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, LPCRECT rect);
 
+// Makes the default window procedure open a window's system menu below its caption icon for
+// WM_SYSCOMMAND SC_KEYMENU with VK_SPACE (Alt+Space) and SC_MOUSEMENU (the caption icon, a right click
+// on the caption), as on Windows (once per process; dialogs do it).
+void InstallSystemMenu();
+
 } // namespace host

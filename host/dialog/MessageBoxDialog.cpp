@@ -1,3 +1,4 @@
+// The message box MessageBoxA shows on a display: its text, icon and buttons in a dialog of its own.
 #include "host/dialog/MessageBoxDialog.h"
 
 #include "host/base/CodePage.h"

@@ -1,9 +1,11 @@
+// The messages orbui drives a program with: snapshots, clicks on controls and keys.
 #include "host/dialog/RemoteControl.h"
 
 #include "host/base/Root.h"
 #include "host/dialog/Dialog.h"
 #include "host/dialog/DialogState.h"
 #include "host/gdi/WindowPaint.h"
+#include "host/window/KeyInput.h"
 #include "host/window/KeyState.h"
 #include "host/window/MessageApi.h"
 #include "host/window/Messages.h"
@@ -15,45 +17,10 @@
 #include <sys/stat.h>
 
 #include <mutex>
+#include <utility>
 
 namespace host {
 namespace {
-
-constexpr LPARAM Deliver = 0x100;
-
-// A key typed into the focus of this thread, through the dialog's keyboard rules when the focus is in a
-// dialog (what the program's loop does with IsDialogMessageA), else translated and dispatched.
-void TypeKey(UINT vk, LPARAM modifiers) {
-    HWND focus = GetFocus();
-    if (focus == nullptr)
-        return;
-    HWND dialog = focus;
-    while (dialog && (GetWindowLongA(dialog, GWL_STYLE) & WS_CHILD))
-        dialog = GetParent(dialog);
-    bool shift = (modifiers & HOST_KEY_SHIFT) != 0, control = (modifiers & HOST_KEY_CONTROL) != 0;
-    if (shift)
-        SetKeyDown(VK_SHIFT, true);
-    if (control)
-        SetKeyDown(VK_CONTROL, true);
-    for (UINT message : {WM_KEYDOWN, WM_KEYUP}) {
-        SetKeyDown(vk, message == WM_KEYDOWN);
-        MSG msg{GetFocus() ? GetFocus() : focus,
-                message,
-                vk,
-                message == WM_KEYDOWN ? 1 : static_cast<LPARAM>(0xC0000001u),
-                GetTickCount(),
-                {0, 0}};
-        if (dialog == nullptr || !DialogStates::Instance().IsDialog(dialog) ||
-            !IsDialogMessageA(dialog, &msg)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-    }
-    if (control)
-        SetKeyDown(VK_CONTROL, false);
-    if (shift)
-        SetKeyDown(VK_SHIFT, false);
-}
 
 bool RemoteControlDefaults(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     switch (msg) {
@@ -62,8 +29,17 @@ bool RemoteControlDefaults(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LR
         return true;
     case WM_HOST_CLICK: {
         HWND control = GetDlgItem(hwnd, static_cast<int>(wParam));
-        if (control == nullptr || !IsWindowVisible(control)) {
-            *result = 0;
+        *result = 0;
+        if (control == nullptr || !IsWindowVisible(control))
+            return true;
+        if (!TakesUserInput(control)) {
+            // A dialog disabled by a modal one brings that forward; a greyed control takes nothing.
+            HWND top = control;
+            while (GetWindowLongA(top, GWL_STYLE) & WS_CHILD)
+                top = GetParent(top);
+            if (!IsWindowEnabled(top))
+                if (HWND popup = EnabledPopupOf(top))
+                    SetForegroundWindow(popup);
             return true;
         }
         RECT client{};
@@ -75,14 +51,18 @@ bool RemoteControlDefaults(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LR
         return true;
     }
     case WM_HOST_KEY: {
-        // Keys are queued as messages of their own, in order, and typed when the program takes each:
-        // then the focus and the key state are the ones the earlier keys left, as for a user's keys.
-        if (lParam & Deliver) {
-            TypeKey(static_cast<UINT>(wParam), lParam & (HOST_KEY_SHIFT | HOST_KEY_CONTROL));
-            *result = 1;
-            return true;
-        }
-        PostMessageA(hwnd, WM_HOST_KEY, wParam, (lParam & (HOST_KEY_SHIFT | HOST_KEY_CONTROL)) | Deliver);
+        // Queued as the user's keys are, modifiers first: the program's loop takes them in order, each
+        // for the focus the keys before it left.
+        const std::pair<LPARAM, UINT> modifiers[] = {
+            {HOST_KEY_SHIFT, VK_SHIFT}, {HOST_KEY_CONTROL, VK_CONTROL}, {HOST_KEY_ALT, VK_MENU}};
+        for (auto [bit, vk] : modifiers)
+            if (lParam & bit)
+                QueueKeyInput(hwnd, vk, true);
+        QueueKeyInput(hwnd, static_cast<UINT>(wParam), true);
+        QueueKeyInput(hwnd, static_cast<UINT>(wParam), false);
+        for (auto [bit, vk] : modifiers)
+            if (lParam & bit)
+                QueueKeyInput(hwnd, vk, false);
         *result = 1;
         return true;
     }

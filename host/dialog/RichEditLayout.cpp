@@ -1,3 +1,4 @@
+// The rich edit control's line layout: wrapping, and the way between byte offsets and points.
 #include "host/dialog/RichEditLayout.h"
 
 #include "host/base/CodePage.h"

@@ -1,3 +1,4 @@
+// Registers the standard control classes once per process.
 #include "host/dialog/Button.h"
 #include "host/dialog/Controls.h"
 #include "host/dialog/ListView.h"

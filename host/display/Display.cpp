@@ -1,3 +1,4 @@
+// Choosing the X11 presenter when DISPLAY names a server (unless ORB_DISPLAY is "none").
 #include "host/display/Display.h"
 
 #include "host/display/X11Presenter.h"

@@ -1,11 +1,15 @@
+// The presenter over an X server: X windows for top-level windows, their pixels, and input from X.
 #include "host/display/X11Presenter.h"
 
+#include "host/base/CodePage.h"
 #include "host/dialog/RemoteControl.h"
 #include "host/display/X11Selection.h"
 #include "host/gdi/FramePainter.h"
+#include "host/gdi/IconObject.h"
 #include "host/gdi/Rects.h"
 #include "host/gdi/WindowSurfaces.h"
 #include "host/window/ClipboardWatch.h"
+#include "host/window/KeyInput.h"
 #include "host/window/KeyState.h"
 #include "host/window/MessageApi.h"
 #include "host/window/Messages.h"
@@ -18,6 +22,7 @@
 
 #include <algorithm>
 #include <cairo.h>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -29,13 +34,18 @@
 namespace host {
 namespace {
 
+constexpr long MoveResizeMove = 8;    // _NET_WM_MOVERESIZE_MOVE
+constexpr long SourceApplication = 1; // the source indication of a request by an application
+constexpr long SourcePager = 2;       // ... by a pager: what the user asked for, not refused as stealing
+
 bool IsLocalTopLevel(HWND hwnd) {
     auto window = WindowTable::Instance().Find(hwnd);
     return window && !window->isChild();
 }
 
 // The deepest visible child under a screen point that takes the mouse: statics and group boxes let it
-// through to what lies under them, as their hit test answers HTTRANSPARENT on Windows.
+// through to what lies under them, as their hit test answers HTTRANSPARENT on Windows. A disabled child
+// is not looked through: the click is its parent's (WindowFromPoint passes over disabled windows).
 HWND ChildAt(HWND parent, POINT screen) {
     for (HWND c = GetWindow(parent, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
         RECT r{};
@@ -48,6 +58,8 @@ HWND ChildAt(HWND parent, POINT screen) {
         bool transparent = name == "Static" || (name == "Button" && (style & 0xF) == 0x7 /* BS_GROUPBOX */);
         if (transparent)
             continue;
+        if (!IsWindowEnabled(c))
+            return nullptr;
         HWND deeper = ChildAt(c, screen);
         return deeper ? deeper : c;
     }
@@ -89,7 +101,20 @@ UINT VirtualKeyOf(unsigned long keysym) {
         return VK_PRIOR;
     case XK_Next:
         return VK_NEXT;
+    case XK_Shift_L:
+    case XK_Shift_R:
+        return VK_SHIFT;
+    case XK_Control_L:
+    case XK_Control_R:
+        return VK_CONTROL;
+    case XK_Alt_L:
+    case XK_Alt_R:
+    case XK_Meta_L:
+    case XK_Meta_R:
+        return VK_MENU;
     default:
+        if (keysym >= XK_F1 && keysym <= XK_F12)
+            return static_cast<UINT>(VK_F1 + (keysym - XK_F1));
         if (keysym >= XK_a && keysym <= XK_z)
             return static_cast<UINT>('A' + (keysym - XK_a));
         if (keysym >= XK_A && keysym <= XK_Z)
@@ -106,6 +131,40 @@ WPARAM MouseKeys(unsigned state) {
            ((state & ShiftMask) ? MK_SHIFT : 0) | ((state & ControlMask) ? MK_CONTROL : 0);
 }
 
+// Top-level windows the window manager does not manage: popup menus and tooltips (tool windows without
+// a caption) show at once where they are put and take no focus from it.
+bool Unmanaged(DWORD style, DWORD exStyle, const std::string& className) {
+    return className == "#32768" || className == "tooltips_class32" ||
+           ((exStyle & WS_EX_TOOLWINDOW) && (style & WS_CAPTION) != WS_CAPTION);
+}
+
+// The program's name for WM_CLASS: the file name it runs from.
+std::string ProgramName() {
+    char path[4096] = {};
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    std::string name = n > 0 ? std::string(path, static_cast<std::size_t>(n)) : "host";
+    auto slash = name.rfind('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// _NET_WM_ICON's form of an icon: width, height, then ARGB pixels (one long each, as Xlib carries
+// 32-bit properties), top row first.
+void AppendIcon(std::vector<unsigned long>& out, HICON handle, int size) {
+    auto found = FindIcon(handle);
+    if (!found || found->width <= 0 || found->height <= 0)
+        return;
+    auto icon = (found->width == size && found->height == size) ? found : ScaleIcon(*found, size, size);
+    if (!icon)
+        return;
+    out.push_back(static_cast<unsigned long>(icon->width));
+    out.push_back(static_cast<unsigned long>(icon->height));
+    for (std::size_t i = 0; i < icon->colors.size(); ++i) {
+        unsigned long alpha =
+            icon->hasAlpha ? icon->alpha[i] : (i < icon->mask.size() && icon->mask[i] ? 0 : 255);
+        out.push_back((alpha << 24) | (icon->colors[i] & 0xFFFFFF));
+    }
+}
+
 // A mouse message at a screen point, in the target's client coordinates.
 void PostMouse(HWND target, UINT message, WPARAM keys, POINT screen) {
     POINT client = screen;
@@ -115,18 +174,32 @@ void PostMouse(HWND target, UINT message, WPARAM keys, POINT screen) {
 
 } // namespace
 
+// A request about a window the server or the window manager has just let go (its frame destroyed, the
+// window withdrawn) fails on the server; that must not end the program, as Xlib's own handler would.
+int IgnoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
 std::shared_ptr<X11Presenter> X11Presenter::Open(const char* name) {
     XInitThreads();
+    XSetErrorHandler(&IgnoreXError);
     Display* display = XOpenDisplay(name);
     if (display == nullptr)
         return nullptr;
     return std::shared_ptr<X11Presenter>(new X11Presenter(display));
 }
 
+unsigned long X11Presenter::Intern(const char* name) {
+    return XInternAtom(display_, name, False);
+}
+
 X11Presenter::X11Presenter(_XDisplay* display) : display_(display) {
-    deleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
-    wmState_ = XInternAtom(display_, "_NET_WM_STATE", False);
-    wmStateAbove_ = XInternAtom(display_, "_NET_WM_STATE_ABOVE", False);
+    deleteWindow_ = Intern("WM_DELETE_WINDOW");
+    takeFocus_ = Intern("WM_TAKE_FOCUS");
+    ping_ = Intern("_NET_WM_PING");
+    protocols_ = Intern("WM_PROTOCOLS");
+    wmState_ = Intern("_NET_WM_STATE");
+    wmStateAbove_ = Intern("_NET_WM_STATE_ABOVE");
     root_ = DefaultRootWindow(display_);
     // Restacking by any client of the server (our other processes included) is heard here, so that
     // topmost windows can stay above what another client raised.
@@ -166,23 +239,171 @@ HWND X11Presenter::HwndOf(XWindow window) {
     return it == handles_.end() ? nullptr : it->second;
 }
 
+bool X11Presenter::WindowManagerRunningNow() {
+    std::lock_guard guard(mutex_);
+    return WindowManagerRunning();
+}
+
+bool X11Presenter::WindowManagerRunning() {
+    ::Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    XWindow check = 0;
+    if (XGetWindowProperty(display_, root_, Intern("_NET_SUPPORTING_WM_CHECK"), 0, 1, False, XA_WINDOW, &type,
+                           &format, &items, &left, &data) == Success &&
+        data != nullptr) {
+        if (format == 32 && items == 1)
+            check = *reinterpret_cast<unsigned long*>(data);
+        XFree(data);
+    }
+    return check != 0;
+}
+
+void X11Presenter::SendToRoot(XWindow window, unsigned long type, long a, long b, long c, long d, long e) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = type;
+    event.xclient.format = 32;
+    long data[] = {a, b, c, d, e};
+    std::copy(std::begin(data), std::end(data), event.xclient.data.l);
+    XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+void X11Presenter::DescribeNew(HWND hwnd, XWindow w, DWORD style, DWORD exStyle, bool dialog) {
+    // WM_CLASS: the program and the window class, as a user's window rules name them.
+    char className[256] = {};
+    GetClassNameA(hwnd, className, sizeof className);
+    std::string program = ProgramName();
+    std::string klass = className[0] == '#' ? program : className; // "#32770" says nothing to a user
+    XClassHint hint{program.data(), klass.data()};
+    XSetClassHint(display_, w, &hint);
+    long pid = static_cast<long>(getpid());
+    XChangeProperty(display_, w, Intern("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&pid), 1);
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    XTextProperty machine{reinterpret_cast<unsigned char*>(host), XA_STRING, 8, std::strlen(host)};
+    XSetWMClientMachine(display_, w, &machine);
+    ::Atom protocols[] = {deleteWindow_, takeFocus_, ping_};
+    XSetWMProtocols(display_, w, protocols, 3);
+    XWMHints hints{};
+    hints.flags = InputHint | StateHint;
+    hints.input = True;
+    hints.initial_state = NormalState;
+    XSetWMHints(display_, w, &hints);
+    unsigned long type = Intern(dialog ? "_NET_WM_WINDOW_TYPE_DIALOG" : "_NET_WM_WINDOW_TYPE_NORMAL");
+    XChangeProperty(display_, w, Intern("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&type), 1);
+    // Host draws the frame and the caption itself: the window manager adds no decoration of its own.
+    unsigned long motif[5] = {2 /* MWM_HINTS_DECORATIONS */, 0, 0, 0, 0};
+    ::Atom motifHints = Intern("_MOTIF_WM_HINTS");
+    XChangeProperty(display_, w, motifHints, motifHints, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(motif), 5);
+    (void)style;
+    (void)exStyle;
+}
+
+void X11Presenter::SetIcons(XState& shown, HICON small, HICON big) {
+    if (shown.smallIcon == small && shown.bigIcon == big)
+        return;
+    shown.smallIcon = small;
+    shown.bigIcon = big;
+    std::vector<unsigned long> data;
+    if (small)
+        AppendIcon(data, small, 16);
+    if (big)
+        AppendIcon(data, big, 32);
+    ::Atom icon = Intern("_NET_WM_ICON");
+    if (data.empty())
+        XDeleteProperty(display_, shown.x, icon);
+    else
+        XChangeProperty(display_, shown.x, icon, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(data.data()), static_cast<int>(data.size()));
+}
+
+void X11Presenter::DescribeChanges(HWND hwnd, XState& shown, const RECT& r, DWORD style,
+                                   const std::string& title, bool topmost, HWND owner) {
+    XWindow w = shown.x;
+    if (title != shown.title || shown.title.empty()) {
+        shown.title = title;
+        std::string utf8 = AcpToUtf8(title);
+        XChangeProperty(display_, w, Intern("_NET_WM_NAME"), Intern("UTF8_STRING"), 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+        // WM_NAME for older clients: Latin-1 when the title has nothing else, else the UTF-8 form.
+        bool latin1 = std::all_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) == 0; });
+        XChangeProperty(display_, w, XA_WM_NAME, latin1 ? XA_STRING : Intern("UTF8_STRING"), 8,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(utf8.data()),
+                        static_cast<int>(utf8.size()));
+    }
+    (void)hwnd;
+    if (owner != shown.owner) {
+        shown.owner = owner;
+        auto it = owner ? windows_.find(owner) : windows_.end();
+        if (it != windows_.end())
+            XSetTransientForHint(display_, w, it->second.x);
+        else
+            XDeleteProperty(display_, w, XA_WM_TRANSIENT_FOR);
+    }
+    // The place the program set is kept (USPosition); a window without a sizing frame stays its size.
+    XSizeHints size{};
+    size.flags = USPosition | USSize | PPosition | PSize;
+    size.x = r.left;
+    size.y = r.top;
+    size.width = std::max<LONG>(1, r.right - r.left);
+    size.height = std::max<LONG>(1, r.bottom - r.top);
+    if (!(style & WS_THICKFRAME)) {
+        size.flags |= PMinSize | PMaxSize;
+        size.min_width = size.max_width = size.width;
+        size.min_height = size.max_height = size.height;
+    }
+    XSetWMNormalHints(display_, w, &size);
+    if (topmost != shown.topmost || !shown.mapped) {
+        // A mapped window's state is the window manager's: it is asked to change it; without one (or
+        // before the window is mapped) the mark is written here.
+        bool askManager = shown.mapped && WindowManagerRunning();
+        if (askManager && topmost != shown.topmost) {
+            SendToRoot(w, wmState_, topmost ? 1 : 0, static_cast<long>(wmStateAbove_), 0, SourceApplication,
+                       0);
+        } else if (!askManager && topmost) {
+            unsigned long above = wmStateAbove_;
+            XChangeProperty(display_, w, wmState_, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(&above), 1);
+        } else if (!askManager) {
+            XDeleteProperty(display_, w, wmState_);
+        }
+        shown.topmost = topmost;
+    }
+}
+
 void X11Presenter::Sync(HWND hwnd) {
     RECT r{};
     bool live = IsWindow(hwnd) && GetWindowRect(hwnd, &r);
-    bool visible = live && IsWindowVisible(hwnd) && !IsIconic(hwnd);
+    bool iconic = live && IsIconic(hwnd);
+    bool visible = live && IsWindowVisible(hwnd) && !iconic;
     char title[256] = {};
+    char className[64] = {};
     bool topmost = false;
+    DWORD style = 0, exStyle = 0;
+    HWND owner = nullptr;
+    HICON small = nullptr, big = nullptr;
     if (live) {
         GetWindowTextA(hwnd, title, sizeof title);
-        topmost = (static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE)) & WS_EX_TOPMOST) != 0;
+        GetClassNameA(hwnd, className, sizeof className);
+        style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
+        exStyle = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE));
+        topmost = (exStyle & WS_EX_TOPMOST) != 0;
+        owner = GetWindow(hwnd, GW_OWNER);
+        small = reinterpret_cast<HICON>(SendMessageA(hwnd, WM_GETICON, ICON_SMALL, 0));
+        big = reinterpret_cast<HICON>(SendMessageA(hwnd, WM_GETICON, ICON_BIG, 0));
     }
     std::lock_guard guard(mutex_);
     auto it = windows_.find(hwnd);
     if (!live) {
         if (it != windows_.end()) {
-            XDestroyWindow(display_, it->second);
-            mapped_.erase(it->second);
-            handles_.erase(it->second);
+            XDestroyWindow(display_, it->second.x);
+            handles_.erase(it->second.x);
             windows_.erase(it);
             XFlush(display_);
         }
@@ -194,38 +415,65 @@ void X11Presenter::Sync(HWND hwnd) {
             return;
         int screen = DefaultScreen(display_);
         XSetWindowAttributes attributes{};
-        // The window draws its own frame and caption: no decoration from a window manager.
-        attributes.override_redirect = True;
+        bool managed = !Unmanaged(style, exStyle, className);
+        attributes.override_redirect = managed ? False : True;
         attributes.background_pixel = BlackPixel(display_, screen);
         attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                                KeyPressMask | KeyReleaseMask | StructureNotifyMask;
+                                KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask |
+                                PropertyChangeMask;
         XWindow w =
             XCreateWindow(display_, RootWindow(display_, screen), r.left, r.top, static_cast<unsigned>(width),
                           static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
                           CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
-        Atom protocols[] = {deleteWindow_};
-        XSetWMProtocols(display_, w, protocols, 1);
-        it = windows_.emplace(hwnd, w).first;
+        XState shown;
+        shown.x = w;
+        shown.managed = managed;
+        shown.geometry = r;
+        if (managed)
+            DescribeNew(hwnd, w, style, exStyle,
+                        owner != nullptr || std::string(className) == "#32770" || (style & WS_POPUP));
+        it = windows_.emplace(hwnd, shown).first;
         handles_[w] = hwnd;
     }
-    XWindow w = it->second;
-    XStoreName(display_, w, title);
-    if (topmost) {
-        unsigned long above = wmStateAbove_;
-        XChangeProperty(display_, w, wmState_, XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(&above), 1);
+    XState& shown = it->second;
+    XWindow w = shown.x;
+    if (shown.managed) {
+        DescribeChanges(hwnd, shown, r, style, title, topmost, owner);
+        SetIcons(shown, small, big);
     } else {
-        XDeleteProperty(display_, w, wmState_);
+        XStoreName(display_, w, title);
+        shown.title = title;
     }
-    XMoveResizeWindow(display_, w, r.left, r.top, static_cast<unsigned>(width),
-                      static_cast<unsigned>(height));
+    // A minimised window is parked off screen by host: the window manager keeps it as an icon instead.
+    bool moved = !EqualRect(&shown.geometry, &r);
+    if (!iconic && moved) {
+        shown.geometry = r;
+        XMoveResizeWindow(display_, w, r.left, r.top, static_cast<unsigned>(width),
+                          static_cast<unsigned>(height));
+    }
     // A window that appears comes up on top, as a shown window does on Windows; moving or resizing a
     // shown one leaves its place in the stacking order alone.
-    if (visible && !mapped_.contains(w)) {
+    if (visible && !shown.mapped) {
         XMapRaised(display_, w);
-        mapped_.insert(w);
-    } else if (!visible && mapped_.erase(w) != 0) {
+        shown.mapped = true;
+        shown.iconic = false;
+    } else if (iconic && shown.managed && shown.mapped && !shown.iconic) {
+        XIconifyWindow(display_, w, DefaultScreen(display_));
+        shown.iconic = true;
+    } else if (!visible && !iconic && shown.mapped) {
         XUnmapWindow(display_, w);
+        // A managed window is withdrawn only when the window manager is told so (ICCCM 4.1.4).
+        if (shown.managed) {
+            XEvent e{};
+            e.xunmap.type = UnmapNotify;
+            e.xunmap.event = root_;
+            e.xunmap.window = w;
+            XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        }
+        shown.mapped = false;
+    } else if (!visible && !shown.managed && shown.mapped) {
+        XUnmapWindow(display_, w);
+        shown.mapped = false;
     }
     XFlush(display_);
 }
@@ -235,19 +483,30 @@ void X11Presenter::WindowChanged(HWND hwnd, unsigned changes) {
         return;
     Sync(hwnd);
     if (changes & (Activated | Restacked)) {
+        bool foreground = GetForegroundWindow() == hwnd;
+        bool wm = false;
+        {
+            std::lock_guard guard(mutex_);
+            wm = WindowManagerRunning();
+        }
         std::lock_guard guard(mutex_);
         auto it = windows_.find(hwnd);
-        if (it != windows_.end() && IsWindowVisible(hwnd)) {
-            XRaiseWindow(display_, it->second);
-            if (GetForegroundWindow() == hwnd)
-                XSetInputFocus(display_, it->second, RevertToParent, CurrentTime);
+        if (it != windows_.end() && IsWindowVisible(hwnd) && !IsIconic(hwnd)) {
+            XRaiseWindow(display_, it->second.x);
+            // Under a window manager the foreground is asked of it (it raises and focuses); a window a
+            // program brings to the front is what its user asked for there, as on Windows.
+            if (foreground)
+                focusRequest_ = NextRequest(display_);
+            if (foreground && wm && it->second.managed)
+                SendToRoot(it->second.x, Intern("_NET_ACTIVE_WINDOW"), SourcePager, CurrentTime, 0, 0, 0);
+            else if (foreground)
+                XSetInputFocus(display_, it->second.x, RevertToParent, CurrentTime);
             XFlush(display_);
         }
     }
     if (changes & (Activated | Restacked | Shown | Created))
         KeepTopmostAbove();
 }
-
 bool X11Presenter::CoveredByOrdinaryWindow(XWindow window) {
     XWindowAttributes own{};
     if (!XGetWindowAttributes(display_, window, &own) || own.map_state != IsViewable)
@@ -272,7 +531,7 @@ bool X11Presenter::CoveredByOrdinaryWindow(XWindow window) {
             continue;
         // A window marked topmost (ours or another process's) may lie above: the topmost band keeps
         // its own order, as on Windows, and two processes never fight over it.
-        Atom type = 0;
+        ::Atom type = 0;
         int format = 0;
         unsigned long items = 0, left = 0;
         unsigned char* data = nullptr;
@@ -295,7 +554,8 @@ void X11Presenter::KeepTopmostAbove() {
     std::vector<std::pair<HWND, XWindow>> shown;
     {
         std::lock_guard guard(mutex_);
-        shown.assign(windows_.begin(), windows_.end());
+        for (auto& [hwnd, entry] : windows_)
+            shown.emplace_back(hwnd, entry.x);
     }
     // This process's visible topmost windows, lowest first (the host's Z order within the band).
     std::vector<std::pair<std::int64_t, XWindow>> topmost;
@@ -333,6 +593,7 @@ void X11Presenter::Show(HWND topLevel) {
     auto it = windows_.find(topLevel);
     if (it == windows_.end())
         return;
+    XWindow target = it->second.x;
     int screen = DefaultScreen(display_);
     Visual* visual = DefaultVisual(display_, screen);
     int depth = DefaultDepth(display_, screen);
@@ -346,33 +607,60 @@ void X11Presenter::Show(HWND topLevel) {
     if (image == nullptr)
         return;
     GC gc = DefaultGC(display_, screen);
-    XPutImage(display_, it->second, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width),
+    XPutImage(display_, target, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width),
               static_cast<unsigned>(height));
     image->data = nullptr; // the surface's, not the image's
     XDestroyImage(image);
     XFlush(display_);
 }
 
-void X11Presenter::Button(XWindow window, int x, int y, bool press, unsigned state) {
+void X11Presenter::Pick(HWND hwnd) {
+    if (!IsWindowEnabled(hwnd)) {
+        if (HWND popup = EnabledPopupOf(hwnd))
+            SetForegroundWindow(popup);
+        return;
+    }
+    if (GetForegroundWindow() != hwnd)
+        SetForegroundWindow(hwnd);
+}
+
+void X11Presenter::Button(XWindow window, unsigned button, int rootX, int rootY, bool press, unsigned state,
+                          unsigned long time) {
     HWND hwnd = HwndOf(window);
     if (hwnd == nullptr)
         return;
     RECT r{};
     GetWindowRect(hwnd, &r);
-    POINT screen{r.left + x, r.top + y};
+    POINT screen{rootX, rootY};
     if (!press && dragging_) {
         dragging_ = nullptr;
         return;
     }
     if (!press && pressed_) {
-        PostMouse(pressed_, WM_LBUTTONUP, MouseKeys(state) & ~MK_LBUTTON, screen);
+        if (button == Button1)
+            PostMouse(pressed_, WM_LBUTTONUP, MouseKeys(state) & ~MK_LBUTTON, screen);
         pressed_ = nullptr;
         return;
     }
+    // A window disabled by a modal one takes no click: the modal one comes forward instead.
+    if (!IsWindowEnabled(hwnd)) {
+        if (press)
+            Pick(hwnd);
+        return;
+    }
     LRESULT hit = HitTest(hwnd, screen);
+    LPARAM at = MAKELONG(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y));
+    if (button == Button3) {
+        // A right click on the caption opens the system menu (WM_CONTEXTMENU, as DefWindowProc has it).
+        if (!press && (hit == HTCAPTION || hit == HTSYSMENU))
+            PostMessageA(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), at);
+        return;
+    }
+    if (button != Button1)
+        return;
     if (hit == HTCLIENT) {
         if (press)
-            SetForegroundWindow(hwnd);
+            Pick(hwnd);
         HWND target = ChildAt(hwnd, screen);
         if (target == nullptr)
             target = hwnd;
@@ -382,15 +670,30 @@ void X11Presenter::Button(XWindow window, int x, int y, bool press, unsigned sta
                   press ? MouseKeys(state) | MK_LBUTTON : MouseKeys(state) & ~MK_LBUTTON, screen);
         return;
     }
+    if (press && hit == HTSYSMENU) {
+        Pick(hwnd);
+        PostMessageA(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU, at);
+        return;
+    }
     if (press && hit == HTCAPTION) {
-        SetForegroundWindow(hwnd);
+        Pick(hwnd);
+        std::lock_guard guard(mutex_);
+        auto it = windows_.find(hwnd);
+        if (it != windows_.end() && it->second.managed && WindowManagerRunning()) {
+            // The window manager moves the window (it tells the new place by ConfigureNotify).
+            XUngrabPointer(display_, time);
+            SendToRoot(it->second.x, Intern("_NET_WM_MOVERESIZE"), rootX, rootY, MoveResizeMove, 1,
+                       SourceApplication);
+            XFlush(display_);
+            return;
+        }
         dragging_ = hwnd;
         dragOffset_ = POINT{screen.x - r.left, screen.y - r.top};
         return;
     }
-    if (!press && hit == HTCLOSE)
-        PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE,
-                     MAKELONG(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)));
+    // The close box closes as the system menu's Close does, and does nothing while that is greyed.
+    if (!press && hit == HTCLOSE && IsCloseEnabled(hwnd))
+        PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, at);
 }
 
 void X11Presenter::Motion(XWindow window, int rootX, int rootY, unsigned state) {
@@ -404,7 +707,7 @@ void X11Presenter::Motion(XWindow window, int rootX, int rootY, unsigned state) 
     HWND target = pressed_;
     if (target == nullptr) {
         HWND hwnd = HwndOf(window);
-        if (hwnd == nullptr || HitTest(hwnd, screen) != HTCLIENT)
+        if (hwnd == nullptr || !IsWindowEnabled(hwnd) || HitTest(hwnd, screen) != HTCLIENT)
             return;
         target = ChildAt(hwnd, screen);
         if (target == nullptr)
@@ -416,12 +719,125 @@ void X11Presenter::Motion(XWindow window, int rootX, int rootY, unsigned state) 
 void X11Presenter::Key(XWindow window, unsigned long keysym, bool press, unsigned state) {
     HWND hwnd = HwndOf(window);
     UINT vk = VirtualKeyOf(keysym);
-    if (hwnd == nullptr || vk == 0 || !press)
+    if (hwnd == nullptr || vk == 0)
         return;
-    // Typed into the focus of the window's thread when that thread takes it (see RemoteControl.h).
-    LPARAM modifiers =
-        ((state & ShiftMask) ? HOST_KEY_SHIFT : 0) | ((state & ControlMask) ? HOST_KEY_CONTROL : 0);
-    PostMessageA(hwnd, WM_HOST_KEY, vk, modifiers | 0x100);
+    // The modifiers as the event's state has them, unless this key is one: a modifier that went down or
+    // up while another client had the keyboard is brought in line first.
+    const struct {
+        UINT vk;
+        unsigned mask;
+        bool* down;
+    } modifiers[] = {
+        {VK_SHIFT, ShiftMask, &shift_}, {VK_CONTROL, ControlMask, &control_}, {VK_MENU, Mod1Mask, &alt_}};
+    for (const auto& m : modifiers) {
+        if (m.vk == vk) {
+            *m.down = press;
+            continue;
+        }
+        bool held = (state & m.mask) != 0;
+        if (held != *m.down) {
+            *m.down = held;
+            QueueKeyInput(hwnd, m.vk, held);
+        }
+    }
+    // Queued to the window's thread, which turns it into a key message for its focus (KeyInput.h).
+    QueueKeyInput(hwnd, vk, press);
+}
+
+void X11Presenter::Configured(XWindow window, int width, int height) {
+    HWND hwnd = HwndOf(window);
+    if (hwnd == nullptr || IsIconic(hwnd))
+        return;
+    RECT now{};
+    {
+        std::lock_guard guard(mutex_);
+        auto it = windows_.find(hwnd);
+        if (it == windows_.end() || !it->second.managed)
+            return;
+        // Under a window manager the window sits in its frame: its place on the screen is asked.
+        int x = 0, y = 0;
+        ::Window child = 0;
+        if (!XTranslateCoordinates(display_, window, root_, 0, 0, &x, &y, &child))
+            return;
+        now = RECT{x, y, x + width, y + height};
+        if (EqualRect(&now, &it->second.geometry))
+            return;
+        it->second.geometry = now;
+    }
+    // Moved or sized by the window manager: the program hears WM_MOVE and WM_SIZE as on Windows.
+    SetWindowPos(hwnd, nullptr, now.left, now.top, now.right - now.left, now.bottom - now.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void X11Presenter::Mapping(XWindow window, bool mapped) {
+    HWND hwnd = HwndOf(window);
+    if (hwnd == nullptr)
+        return;
+    bool iconicNow = false;
+    {
+        std::lock_guard guard(mutex_);
+        auto it = windows_.find(hwnd);
+        if (it == windows_.end() || !it->second.managed)
+            return;
+        if (mapped) {
+            it->second.mapped = true;
+            it->second.iconic = false;
+            if (!IsIconic(hwnd))
+                return;
+        } else {
+            // Unmapped by the window manager, not by us: minimised (WM_STATE says IconicState).
+            ::Atom type = 0;
+            int format = 0;
+            unsigned long items = 0, left = 0;
+            unsigned char* data = nullptr;
+            ::Atom wmState = Intern("WM_STATE");
+            if (XGetWindowProperty(display_, window, wmState, 0, 2, False, wmState, &type, &format, &items,
+                                   &left, &data) == Success &&
+                data != nullptr) {
+                iconicNow =
+                    format == 32 && items >= 1 && *reinterpret_cast<unsigned long*>(data) == IconicState;
+                XFree(data);
+            }
+            if (!iconicNow || IsIconic(hwnd))
+                return;
+            it->second.iconic = true;
+        }
+    }
+    // Minimised or restored through the window manager: the program hears it as WM_SYSCOMMAND.
+    PostMessageA(hwnd, WM_SYSCOMMAND, mapped ? SC_RESTORE : SC_MINIMIZE, 0);
+}
+
+void X11Presenter::Protocol(XWindow window, unsigned long protocol, unsigned long time, const long* data) {
+    if (protocol == ping_) {
+        std::lock_guard guard(mutex_);
+        XEvent reply{};
+        reply.xclient.type = ClientMessage;
+        reply.xclient.window = root_;
+        reply.xclient.message_type = protocols_;
+        reply.xclient.format = 32;
+        std::copy(data, data + 5, reply.xclient.data.l);
+        XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &reply);
+        XFlush(display_);
+        return;
+    }
+    HWND hwnd = HwndOf(window);
+    if (hwnd == nullptr)
+        return;
+    if (protocol == takeFocus_) {
+        Pick(hwnd);
+        return;
+    }
+    if (protocol != deleteWindow_)
+        return;
+    // Closing through the window manager is the close box's: the system menu's Close (ending in WM_CLOSE),
+    // refused while Close is greyed; a window disabled by a modal one brings that forward.
+    if (!IsWindowEnabled(hwnd)) {
+        Pick(hwnd);
+        return;
+    }
+    (void)time;
+    if (IsCloseEnabled(hwnd))
+        PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
 void X11Presenter::EventLoop() {
@@ -450,11 +866,20 @@ void X11Presenter::EventLoop() {
                     Show(hwnd);
             break;
         case ButtonPress:
-        case ButtonRelease:
-            if (event.xbutton.button == Button1)
-                Button(event.xbutton.window, event.xbutton.x, event.xbutton.y, event.type == ButtonPress,
-                       event.xbutton.state);
+        case ButtonRelease: {
+            // Events sent by another client may carry no root point: it follows from the window's place.
+            int rootX = event.xbutton.x_root, rootY = event.xbutton.y_root;
+            if (event.xbutton.send_event)
+                if (HWND hwnd = HwndOf(event.xbutton.window)) {
+                    RECT r{};
+                    GetWindowRect(hwnd, &r);
+                    rootX = r.left + event.xbutton.x;
+                    rootY = r.top + event.xbutton.y;
+                }
+            Button(event.xbutton.window, event.xbutton.button, rootX, rootY, event.type == ButtonPress,
+                   event.xbutton.state, event.xbutton.time);
             break;
+        }
         case MotionNotify:
             Motion(event.xmotion.window, event.xmotion.x_root, event.xmotion.y_root, event.xmotion.state);
             break;
@@ -473,10 +898,27 @@ void X11Presenter::EventLoop() {
             // ordinary window covers a topmost one of ours.
             if (event.xconfigure.event == root_)
                 KeepTopmostAbove();
+            else
+                Configured(event.xconfigure.window, event.xconfigure.width, event.xconfigure.height);
             break;
         case MapNotify:
             if (event.xmap.event == root_)
                 KeepTopmostAbove();
+            else
+                Mapping(event.xmap.window, true);
+            break;
+        case UnmapNotify:
+            if (event.xunmap.event != root_)
+                Mapping(event.xunmap.window, false);
+            break;
+        case FocusIn:
+            // The window manager gave one of our windows the keyboard: it becomes the foreground window.
+            // Focus that follows our own earlier requests is old news (the foreground has moved on since),
+            // and without a window manager the focus moves only by our requests.
+            if (event.xfocus.mode == NotifyNormal && event.xfocus.detail != NotifyPointer &&
+                event.xfocus.serial >= focusRequest_ && WindowManagerRunningNow())
+                if (HWND hwnd = HwndOf(event.xfocus.window))
+                    Pick(hwnd);
             break;
         case SelectionRequest:
         case SelectionClear:
@@ -484,9 +926,11 @@ void X11Presenter::EventLoop() {
             selection_->Handle(event);
             break;
         case ClientMessage:
-            if (static_cast<unsigned long>(event.xclient.data.l[0]) == deleteWindow_)
-                if (HWND hwnd = HwndOf(event.xclient.window))
-                    PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+            if (event.xclient.message_type == protocols_ && event.xclient.format == 32 &&
+                (static_cast<unsigned long>(event.xclient.data.l[0]) != takeFocus_ ||
+                 event.xclient.serial >= focusRequest_))
+                Protocol(event.xclient.window, static_cast<unsigned long>(event.xclient.data.l[0]),
+                         static_cast<unsigned long>(event.xclient.data.l[1]), event.xclient.data.l);
             break;
         default:
             break;

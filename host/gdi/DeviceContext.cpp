@@ -1,3 +1,4 @@
+// A device context's helpers: cairo state over its target, pixels and rectangles, a new one.
 #include "host/gdi/DeviceContext.h"
 
 #include "host/base/LastError.h"

@@ -117,7 +117,15 @@ void PaintCaption(HWND hwnd, HDC dc, const Frame& f) {
     if (!IsRectEmpty(&close)) {
         RECT box = close;
         DrawEdge(dc, &box, EDGE_RAISED, BF_RECT | BF_SOFT | BF_MIDDLE);
-        DrawCross(dc, close, GetSysColor(COLOR_BTNTEXT));
+        // Greyed while the system menu's Close is: embossed, as the classic look draws a disabled box.
+        if (IsCloseEnabled(hwnd)) {
+            DrawCross(dc, close, GetSysColor(COLOR_BTNTEXT));
+        } else {
+            RECT shadow = close;
+            OffsetRect(&shadow, 1, 1);
+            DrawCross(dc, shadow, GetSysColor(COLOR_3DHILIGHT));
+            DrawCross(dc, close, GetSysColor(COLOR_3DSHADOW));
+        }
     }
 }
 
@@ -180,6 +188,10 @@ LRESULT HitTest(HWND hwnd, POINT screen) {
         if (PtInRect(&close, p))
             return HTCLOSE;
         RECT bar = CaptionRect(f);
+        // The icon at the caption's left opens the system menu.
+        RECT icon{bar.left, bar.top, bar.left + 18, bar.bottom};
+        if ((f.style & WS_SYSMENU) && PtInRect(&icon, p))
+            return HTSYSMENU;
         if (PtInRect(&bar, p))
             return HTCAPTION;
     }

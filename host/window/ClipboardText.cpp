@@ -1,3 +1,4 @@
+// The clipboard's text formats and the conversions between them by code page.
 #include "host/window/ClipboardText.h"
 
 #include "host/base/CodePage.h"

@@ -1,3 +1,4 @@
+// The display's watch on the clipboard: change notices and text the display's other programs hold.
 #include "host/window/ClipboardWatch.h"
 
 #include "host/window/Clipboard.h"

@@ -1,3 +1,4 @@
+// The desktop session: this process's slot and socket, window handles, and other processes' windows.
 #include "host/window/Desktop.h"
 
 #include "host/base/LastError.h"

@@ -1,3 +1,4 @@
+// Encoding and decoding the frames between the processes of a desktop session.
 #include "host/window/DesktopProtocol.h"
 
 #include "host/window/Messages.h"

@@ -1,5 +1,7 @@
+// The desktop listener: reads other processes' frames, hands each to its handler, drops misbehaving peers.
 #include "host/window/DesktopServer.h"
 
+#include "host/base/Root.h"
 #include "host/base/SystemInfo.h"
 #include "host/window/Desktop.h"
 #include "host/window/DesktopProtocol.h"
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <vector>
 
@@ -81,14 +84,15 @@ std::shared_ptr<Window> LocalWindow(std::uint32_t hwnd) {
 // What a handler did with a frame.
 enum class Handled {
     Done,
-    Misbehaved, // the peer is disconnected
+    Misbehaved, // the payload does not decode: the peer is disconnected
+    Refused,    // a frame only a listener sends: the peer is disconnected
     QueueFull,  // the frame stays; the connection waits until the queue has room
 };
 
 using Handler = Handled (*)(const std::shared_ptr<Connection>&, std::uint32_t sequence,
                             const std::string& payload);
 
-Handled HandlePost(const std::shared_ptr<Connection>&, std::uint32_t, const std::string& payload) {
+Handled HandlePostMessage(const std::shared_ptr<Connection>&, std::uint32_t, const std::string& payload) {
     PostRequest request;
     if (!Decode(payload, request))
         return Handled::Misbehaved;
@@ -124,8 +128,8 @@ bool MarshalFits(const SendRequest& request) {
     return false;
 }
 
-Handled HandleSend(const std::shared_ptr<Connection>& connection, std::uint32_t sequence,
-                   const std::string& payload) {
+Handled HandleSendMessage(const std::shared_ptr<Connection>& connection, std::uint32_t sequence,
+                          const std::string& payload) {
     SendRequest request;
     if (!Decode(payload, request))
         return Handled::Misbehaved;
@@ -214,8 +218,8 @@ void AnswerList(const std::shared_ptr<Connection>& connection, std::uint32_t seq
     connection->Write(Frame(FrameKind::WindowList, sequence, payload));
 }
 
-Handled HandleDescribe(const std::shared_ptr<Connection>& connection, std::uint32_t sequence,
-                       const std::string& payload) {
+Handled HandleDescribeWindow(const std::shared_ptr<Connection>& connection, std::uint32_t sequence,
+                             const std::string& payload) {
     DescribeRequest request;
     if (!Decode(payload, request))
         return Handled::Misbehaved;
@@ -227,8 +231,8 @@ Handled HandleDescribe(const std::shared_ptr<Connection>& connection, std::uint3
     return Handled::Done;
 }
 
-Handled HandleList(const std::shared_ptr<Connection>& connection, std::uint32_t sequence,
-                   const std::string& payload) {
+Handled HandleListWindows(const std::shared_ptr<Connection>& connection, std::uint32_t sequence,
+                          const std::string& payload) {
     ListRequest request;
     if (!Decode(payload, request))
         return Handled::Misbehaved;
@@ -237,33 +241,59 @@ Handled HandleList(const std::shared_ptr<Connection>& connection, std::uint32_t 
 }
 
 // Answers are never sent to a listener.
-Handled RefuseAnswer(const std::shared_ptr<Connection>&, std::uint32_t, const std::string&) {
-    return Handled::Misbehaved;
+Handled HandleReply(const std::shared_ptr<Connection>&, std::uint32_t, const std::string&) {
+    return Handled::Refused;
+}
+Handled HandleWindowList(const std::shared_ptr<Connection>&, std::uint32_t, const std::string&) {
+    return Handled::Refused;
 }
 
-Handler HandlerOf(FrameKind kind) {
-    switch (kind) {
-    case FrameKind::PostMessage:
-        return HandlePost;
-    case FrameKind::SendMessage:
-        return HandleSend;
-    case FrameKind::Operate:
-        return HandleOperate;
-    case FrameKind::DescribeWindow:
-        return HandleDescribe;
-    case FrameKind::ListWindows:
-        return HandleList;
-    case FrameKind::Reply:
-    case FrameKind::WindowList:
-    case FrameKind::None:
-        return RefuseAnswer;
-    }
-    return RefuseAnswer;
+// One handler per kind of the message table, named after it: a kind added to the table without its
+// handler does not build.
+struct HandlerEntry {
+    FrameKind kind;
+    const char* name;
+    Handler handler;
+};
+
+constexpr HandlerEntry Handlers[] = {
+#define ORB_DESKTOP_HANDLER(name, number, answer, what) {FrameKind::name, #name, Handle##name},
+    ORB_DESKTOP_FRAMES(ORB_DESKTOP_HANDLER)
+#undef ORB_DESKTOP_HANDLER
+};
+
+const HandlerEntry* HandlerOf(FrameKind kind) {
+    for (const auto& entry : Handlers)
+        if (entry.kind == kind)
+            return &entry;
+    return nullptr;
+}
+
+// Notes why a peer is disconnected, one line in run/desktop/dropped-peers.log of the root (with the
+// process ids of both sides), so that a developer can see which program misbehaved and how.
+void LogDrop(int fd, const std::string& reason) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0)
+        peer.pid = 0;
+    char stamp[32] = "";
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    if (gmtime_r(&now, &utc) != nullptr)
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    std::string line = std::string(stamp) + " process " + std::to_string(getpid()) + " dropped peer " +
+                       std::to_string(peer.pid) + ": " + reason + "\n";
+    std::string path = RootSubdirectory("run") + "/desktop/dropped-peers.log";
+    int log = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (log < 0)
+        return;
+    [[maybe_unused]] auto written = write(log, line.data(), line.size()); // one write: lines never mix
+    close(log);
 }
 
 // Reads what the peer sent (unless it is stalled) and handles every complete frame; false when the peer
-// is to be dropped.
-bool Serve(const std::shared_ptr<Connection>& connection) {
+// is to be dropped, with the reason in *reason (empty when the peer hung up or the socket failed).
+bool Serve(const std::shared_ptr<Connection>& connection, std::string* reason) {
     char buffer[65536];
     while (!connection->stalled) {
         ssize_t n = recv(connection->fd(), buffer, sizeof buffer, MSG_DONTWAIT);
@@ -285,14 +315,27 @@ bool Serve(const std::shared_ptr<Connection>& connection) {
     std::size_t at = 0;
     while (input.size() - at >= HeaderSize) {
         Header header;
-        if (!ParseHeader(input.data() + at, header))
+        if (!ParseHeader(input.data() + at, header)) {
+            *reason = "a frame header that does not parse (unknown kind, size over the limit, reserved bits)";
             return false;
+        }
         if (input.size() - at - HeaderSize < header.size)
             break;
-        std::string payload = input.substr(at + HeaderSize, header.size);
-        Handled handled = HandlerOf(header.kind)(connection, header.sequence, payload);
-        if (handled == Handled::Misbehaved)
+        const HandlerEntry* entry = HandlerOf(header.kind);
+        if (entry == nullptr) {
+            *reason = "a frame of an unknown kind";
             return false;
+        }
+        std::string payload = input.substr(at + HeaderSize, header.size);
+        Handled handled = entry->handler(connection, header.sequence, payload);
+        if (handled == Handled::Misbehaved) {
+            *reason = std::string(entry->name) + ": the payload does not decode";
+            return false;
+        }
+        if (handled == Handled::Refused) {
+            *reason = std::string(entry->name) + ": an answer sent to a listener";
+            return false;
+        }
         if (handled == Handled::QueueFull) {
             connection->stalled = true;
             break;
@@ -345,7 +388,10 @@ void DesktopServer::Run() {
             auto& connection = connections[i - 2];
             if (fds[i].revents == 0 && !connection->stalled)
                 continue;
-            if (!Serve(connection)) {
+            std::string reason;
+            if (!Serve(connection, &reason)) {
+                if (!reason.empty())
+                    LogDrop(connection->fd(), reason);
                 shutdown(connection->fd(), SHUT_RDWR);
                 connection->dropped = true;
             }

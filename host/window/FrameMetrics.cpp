@@ -1,3 +1,4 @@
+// The sizes of window frames and captions in the classic look.
 #include "host/window/FrameMetrics.h"
 
 namespace host {

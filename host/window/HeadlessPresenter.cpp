@@ -1,3 +1,4 @@
+// The presenter without a display.
 #include "host/window/HeadlessPresenter.h"
 
 #include "host/base/SystemInfo.h"

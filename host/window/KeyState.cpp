@@ -1,3 +1,4 @@
+// The keys that are down, for GetKeyState and GetAsyncKeyState.
 #include "host/window/KeyState.h"
 
 #include <array>

@@ -19,6 +19,8 @@ inline constexpr UINT VK_DOWN = 0x28;
 inline constexpr UINT VK_INSERT = 0x2D;
 inline constexpr UINT VK_DELETE = 0x2E;
 inline constexpr UINT VK_F1 = 0x70;
+inline constexpr UINT VK_F4 = 0x73;
+inline constexpr UINT VK_F10 = 0x79;
 
 // GetKeyState: bit 15 set (a negative value) while the key is down, bit 0 toggled by each press.
 SHORT GetKeyState(int virtualKey);

@@ -1,3 +1,4 @@
+// Sending, posting and taking messages, message loops and timers.
 #include "host/window/MessageApi.h"
 
 #include "host/base/LastError.h"
@@ -5,8 +6,11 @@
 #include "host/kernel/Wait.h"
 #include "host/window/Desktop.h"
 #include "host/window/DesktopProtocol.h"
+#include "host/window/KeyInput.h"
+#include "host/window/KeyState.h"
 #include "host/window/MessageDispatch.h"
 #include "host/window/Messages.h"
+#include "host/window/SentMessage.h"
 #include "host/window/ThreadQueue.h"
 #include "host/window/WindowApi.h"
 #include "host/window/WindowHooks.h"
@@ -52,32 +56,6 @@ bool MakeFilter(HWND hwnd, UINT first, UINT last, MessageFilter* filter) {
     return true;
 }
 
-// Waits on the calling thread until a sent message is done, serving messages sent to this thread
-// meanwhile (unless SMTO_BLOCK). False when the time-out (ms, INFINITE for none) passes first.
-bool WaitUntilDone(SentMessage& message, UINT flags, DWORD timeout) {
-    auto self = ThreadQueue::Current();
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
-    for (;;) {
-        auto seen = self->Generation();
-        if (message.done.load(std::memory_order_acquire))
-            return true;
-        if ((flags & SMTO_BLOCK) == 0) {
-            self->ServeSentMessages();
-            if (message.done.load(std::memory_order_acquire))
-                return true;
-        }
-        int wait = -1;
-        if (timeout != INFINITE) {
-            auto left =
-                std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0)
-                return false;
-            wait = static_cast<int>(left.count());
-        }
-        self->Wait(seen, wait);
-    }
-}
-
 // The send: false with the last error set when the message was not handled.
 bool Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, DWORD timeout, LRESULT* result) {
     *result = 0;
@@ -116,6 +94,30 @@ bool Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, DWORD t
 }
 
 } // namespace
+
+bool WaitUntilDone(SentMessage& message, UINT flags, DWORD timeout) {
+    auto self = ThreadQueue::Current();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
+    for (;;) {
+        auto seen = self->Generation();
+        if (message.done.load(std::memory_order_acquire))
+            return true;
+        if ((flags & SMTO_BLOCK) == 0) {
+            self->ServeSentMessages();
+            if (message.done.load(std::memory_order_acquire))
+                return true;
+        }
+        int wait = -1;
+        if (timeout != INFINITE) {
+            auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return false;
+            wait = static_cast<int>(left.count());
+        }
+        self->Wait(seen, wait);
+    }
+}
 
 LRESULT CallProcOf(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     WNDPROC proc = nullptr;
@@ -229,9 +231,13 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     for (;;) {
         auto seen = self->Generation();
         self->ServeSentMessages();
-        if (self->Take(msg, filter, true)) {
+        if (self->TakePosted(msg, filter, true)) {
             self->lastMessageTime = msg->time;
             return msg->message == WM_QUIT ? FALSE : TRUE;
+        }
+        if (TakeKeyInput(*self, msg, filter, true) || self->TakeTimer(msg, filter, true)) {
+            self->lastMessageTime = msg->time;
+            return TRUE;
         }
         if (TakePaint(msg, filter))
             return TRUE;
@@ -247,7 +253,9 @@ BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT rem
     }
     auto self = ThreadQueue::Current();
     self->ServeSentMessages();
-    if (!self->Take(msg, filter, (removeFlags & PM_REMOVE) != 0) && !TakePaint(msg, filter))
+    bool remove = (removeFlags & PM_REMOVE) != 0;
+    if (!self->TakePosted(msg, filter, remove) && !TakeKeyInput(*self, msg, filter, remove) &&
+        !self->TakeTimer(msg, filter, remove) && !TakePaint(msg, filter))
         return FALSE;
     self->lastMessageTime = msg->time;
     return TRUE;
@@ -312,8 +320,10 @@ BOOL TranslateMessage(const MSG* msg) {
     // Without a keyboard layout the keys that type the same character everywhere are translated.
     UINT vk = static_cast<UINT>(msg->wParam);
     int ch = -1;
-    if (vk >= 'A' && vk <= 'Z')
-        ch = static_cast<int>(vk - 'A' + 'a');
+    if (vk >= 'A' && vk <= 'Z' && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0)
+        ch = static_cast<int>(vk - 'A' + 1); // Ctrl+letter types the control character
+    else if (vk >= 'A' && vk <= 'Z')
+        ch = static_cast<int>(vk - 'A' + (GetKeyState(VK_SHIFT) < 0 ? 'A' : 'a'));
     else if ((vk >= '0' && vk <= '9') || vk == VK_SPACE || vk == VK_RETURN || vk == VK_BACK || vk == VK_TAB ||
              vk == VK_ESCAPE)
         ch = static_cast<int>(vk);

@@ -40,7 +40,7 @@ LRESULT SendMessageTimeoutA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, U
 BOOL InSendMessage();
 
 // GetMessageA: waits for a message (sent messages are served meanwhile); posted messages in order, then
-// WM_QUIT, then due timers. A window filter takes that window and its children, (HWND)-1 only messages
+// WM_QUIT, then keyboard input as key messages for the focus (KeyInput.h), then due timers. A window filter takes that window and its children, (HWND)-1 only messages
 // without window; min = max = 0 takes every number. Answers 0 for WM_QUIT, -1 for a bad window filter.
 BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax);
 // PeekMessageA: the same without waiting; PM_REMOVE takes the message, PM_NOREMOVE leaves it.
@@ -54,7 +54,9 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
                                 DWORD wakeMask);
 // GetQueueStatus: the QS_* kinds waiting in the queue (high word: new since the last call; low word: all).
 DWORD GetQueueStatus(UINT flags);
-// TranslateMessage: posts WM_CHAR for a WM_KEYDOWN of a key that types a character; TRUE for key messages.
+// TranslateMessage: posts WM_CHAR for a WM_KEYDOWN (WM_SYSCHAR for a WM_SYSKEYDOWN, lParam kept) of a key
+// that types a character: letters after Shift's state, Ctrl+letter its control character (1 to 26);
+// TRUE for key messages.
 BOOL TranslateMessage(const MSG* msg);
 // DispatchMessageA: calls the window's procedure (a timer's procedure for WM_TIMER with one); answers its
 // result. Messages without a window are not dispatched.

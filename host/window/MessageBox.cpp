@@ -1,3 +1,4 @@
+// MessageBoxA: the display's box through the hook, else a line and the default button.
 #include "host/window/MessageBox.h"
 
 #include "host/base/Root.h"

@@ -158,6 +158,8 @@ inline constexpr WPARAM SC_MINIMIZE = 0xF020;
 inline constexpr WPARAM SC_MAXIMIZE = 0xF030;
 inline constexpr WPARAM SC_CLOSE = 0xF060;
 inline constexpr WPARAM SC_RESTORE = 0xF120;
+inline constexpr WPARAM SC_MOUSEMENU = 0xF090; // the system menu opened by the mouse (caption icon)
+inline constexpr WPARAM SC_KEYMENU = 0xF100;   // lParam: the key (VK_SPACE: the system menu)
 
 // Virtual keys that TranslateMessage turns into characters.
 inline constexpr UINT VK_BACK = 0x08;

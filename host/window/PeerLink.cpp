@@ -1,3 +1,4 @@
+// One thread's connection to another process's desktop socket: requests and their answers.
 #include "host/window/PeerLink.h"
 
 #include "host/window/ThreadQueue.h"

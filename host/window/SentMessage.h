@@ -39,4 +39,8 @@ struct SentMessage {
     void Complete(LRESULT value, DWORD errorCode);
 };
 
+// Waits on the calling thread until a sent message is done, serving messages sent to this thread
+// meanwhile (unless SMTO_BLOCK). False when the time-out (ms, INFINITE for none) passes first.
+bool WaitUntilDone(SentMessage& message, UINT flags, DWORD timeout);
+
 } // namespace host

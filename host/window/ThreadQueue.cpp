@@ -1,3 +1,4 @@
+// The message queue of one thread: posted and sent messages, quit, timers, waiting.
 #include "host/window/ThreadQueue.h"
 
 #include "host/base/LastError.h"
@@ -181,6 +182,37 @@ int ThreadQueue::TimeToNextTimerLocked() const {
 }
 
 bool ThreadQueue::Take(MSG* msg, const MessageFilter& filter, bool remove) {
+    return TakePosted(msg, filter, remove) || TakeTimer(msg, filter, remove);
+}
+
+bool ThreadQueue::PushKey(const KeyEvent& key) {
+    {
+        std::lock_guard guard(mutex_);
+        if (closed_)
+            return false;
+        keys_.push_back(key);
+        newInput_ = true;
+        newKinds_ |= QS_KEY;
+    }
+    Wake();
+    return true;
+}
+
+bool ThreadQueue::FrontKey(KeyEvent* key) const {
+    std::lock_guard guard(mutex_);
+    if (keys_.empty())
+        return false;
+    *key = keys_.front();
+    return true;
+}
+
+void ThreadQueue::PopKey() {
+    std::lock_guard guard(mutex_);
+    if (!keys_.empty())
+        keys_.pop_front();
+}
+
+bool ThreadQueue::TakePosted(MSG* msg, const MessageFilter& filter, bool remove) {
     std::lock_guard guard(mutex_);
     auto now = std::chrono::steady_clock::now();
     lastLook_ = now;
@@ -201,6 +233,12 @@ bool ThreadQueue::Take(MSG* msg, const MessageFilter& filter, bool remove) {
             quitCode_.reset();
         return true;
     }
+    return false;
+}
+
+bool ThreadQueue::TakeTimer(MSG* msg, const MessageFilter& filter, bool remove) {
+    std::lock_guard guard(mutex_);
+    auto now = std::chrono::steady_clock::now();
     // The place of WM_PAINT: windows with an invalid region come here once drawing exists.
     if (!filter.takesNumber(WM_TIMER))
         return false;
@@ -260,6 +298,8 @@ DWORD ThreadQueue::Status(bool clearNew) {
         all |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
     if (!sent_.empty())
         all |= QS_SENDMESSAGE;
+    if (!keys_.empty())
+        all |= QS_KEY;
     if (TimeToNextTimerLocked() == 0)
         all |= QS_TIMER;
     DWORD fresh = newKinds_ & all;
@@ -331,6 +371,7 @@ void ThreadQueue::Close() {
         closed_ = true;
         waiting.swap(sent_);
         posted_.clear();
+        keys_.clear();
         timers_.clear();
     }
     for (auto& message : waiting)

@@ -62,6 +62,21 @@ public:
     bool ServeSentMessages();
     // The next posted message, the quit message or a due timer that the filter takes.
     bool Take(MSG* msg, const MessageFilter& filter, bool remove);
+    // The same in two steps, so that keyboard input can come between them, as on Windows: posted
+    // messages and the quit message first, due timers after the input.
+    bool TakePosted(MSG* msg, const MessageFilter& filter, bool remove);
+    bool TakeTimer(MSG* msg, const MessageFilter& filter, bool remove);
+
+    // Keyboard input waiting for the thread (KeyInput.h): a key going down or up, in the order typed.
+    struct KeyEvent {
+        UINT virtualKey = 0;
+        bool down = false;
+    };
+    // From any thread; false when the queue was closed.
+    bool PushKey(const KeyEvent& key);
+    // On the owner thread: the oldest key waiting, and taking it.
+    bool FrontKey(KeyEvent* key) const;
+    void PopKey();
     // A number that changes whenever something arrives or changes (posts, sent messages and their answers,
     // quit, timers). A waiting loop reads it before it looks at anything.
     std::uint64_t Generation() const;
@@ -107,6 +122,7 @@ private:
     mutable std::mutex mutex_;
     std::deque<MSG> posted_;
     std::deque<std::shared_ptr<SentMessage>> sent_;
+    std::deque<KeyEvent> keys_;
     std::vector<Timer> timers_;
     UINT_PTR nextThreadTimer_ = 1;
     std::optional<int> quitCode_;

@@ -34,6 +34,9 @@ struct Window {
     std::shared_ptr<ThreadQueue> queue;
     std::int64_t zStamp = 0; // top-level Z order across the session: higher is nearer the top
     bool destroying = false;
+    HICON smallIcon = nullptr; // WM_SETICON's, drawn in the caption and handed to the display
+    HICON bigIcon = nullptr;
+    bool closeEnabled = true; // the system menu's Close: the close box and Alt+F4 follow it
 
     bool isChild() const { return (style & WS_CHILD) != 0; }
     bool isTopmost() const { return (exStyle & WS_EX_TOPMOST) != 0; }

@@ -126,4 +126,16 @@ HWND FindWindowExA(HWND parent, HWND childAfter, LPCSTR className, LPCSTR window
 int GetDlgCtrlID(HWND hwnd);
 HWND GetDlgItem(HWND dialog, int id);
 
+// Host's own: whether the window's system-menu Close is enabled (EnableMenuItem on a system menu tells
+// it). While it is not, the close box is drawn greyed and neither the close box, Alt+F4 nor the display's
+// window manager closes the window, as on Windows. A window of this process only; TRUE for others.
+BOOL IsCloseEnabled(HWND hwnd);
+void SetCloseEnabled(HWND hwnd, BOOL enabled);
+// Host's own: whether a window may take the user's mouse and keys (it and the windows it lies in are
+// enabled), and the window a click on a disabled top-level window brings forward instead: the visible,
+// enabled window in front that it owns, directly or through its owned windows (a modal dialog or message
+// box), or NULL.
+bool TakesUserInput(HWND hwnd);
+HWND EnabledPopupOf(HWND topLevel);
+
 } // namespace host

@@ -1,3 +1,4 @@
+// The hooks by which drawing, dialogs and the display extend the window manager.
 #include "host/window/WindowHooks.h"
 
 #include "host/window/Messages.h"

@@ -1,3 +1,4 @@
+// The windows and window classes of this process under one lock.
 #include "host/window/WindowTable.h"
 
 #include <cctype>

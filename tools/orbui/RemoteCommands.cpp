@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -87,7 +87,7 @@ int Click(const std::vector<std::string>& args) {
         return Fail("'" + args[2] + "' is not a control id");
     long long answer = Ask(hwnd, host::WM_HOST_CLICK, static_cast<host::WPARAM>(*id), 0);
     if (answer == 0)
-        return Fail("click: no visible control " + args[2]);
+        return Fail("click: no visible control " + args[2] + " that takes input");
     if (answer != 1)
         return Fail("click: the window did not answer");
     return 0;
@@ -118,7 +118,8 @@ bool ParseKey(const std::string& name, unsigned* virtualKey, unsigned* modifiers
     for (bool more = true; more;) {
         more = false;
         for (auto [prefix, bit] : {std::pair<const char*, host::LPARAM>{"SHIFT+", host::HOST_KEY_SHIFT},
-                                   {"CTRL+", host::HOST_KEY_CONTROL}}) {
+                                   {"CTRL+", host::HOST_KEY_CONTROL},
+                                   {"ALT+", host::HOST_KEY_ALT}}) {
             std::size_t length = std::strlen(prefix);
             if (key.size() > length && key.compare(0, length, prefix) == 0) {
                 *modifiers |= static_cast<unsigned>(bit);
@@ -144,6 +145,13 @@ bool ParseKey(const std::string& name, unsigned* virtualKey, unsigned* modifiers
             *virtualKey = n.vk;
             return true;
         }
+    if (key.size() >= 2 && key[0] == 'F' && key.find_first_not_of("0123456789", 1) == std::string::npos) {
+        int n = std::stoi(key.substr(1));
+        if (n < 1 || n > 12)
+            return false;
+        *virtualKey = host::VK_F1 + static_cast<unsigned>(n - 1);
+        return true;
+    }
     auto number = ParseInteger(key);
     if (!number || *number <= 0 || *number > 255)
         return false;

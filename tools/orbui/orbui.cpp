@@ -1,4 +1,5 @@
 // orbui: the windows of a running desktop session (the ORB_ROOT of the environment), from outside.
+#include "host/base/CodePage.h"
 #include "host/base/LastError.h"
 #include "host/window/DesktopProtocol.h"
 #include "host/window/MessageApi.h"
@@ -71,7 +72,8 @@ int List() {
             continue; // gone meanwhile
         GetClassNameA(hwnd, className, sizeof className);
         GetWindowTextA(hwnd, title, sizeof title);
-        std::printf("%s\t%s\t%s\t%s\t%u\n", Hex(HwndValue(hwnd)).c_str(), className, title,
+        // Titles are kept in the code page of the session; a terminal reads UTF-8.
+        std::printf("%s\t%s\t%s\t%s\t%u\n", Hex(HwndValue(hwnd)).c_str(), className, AcpToUtf8(title).c_str(),
                     IsWindowVisible(hwnd) ? "visible" : "hidden", pid);
     }
     return 0;

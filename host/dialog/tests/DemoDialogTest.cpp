@@ -7,7 +7,9 @@
 #include "host/dialog/Menus.h"
 #include "host/dialog/RemoteControl.h"
 #include "host/gdi/Drawing.h"
+#include "host/gdi/FramePainter.h"
 #include "host/gdi/Gdi.h"
+#include "host/gdi/Rects.h"
 #include "host/gdi/WindowPaint.h"
 #include "host/window/KeyState.h"
 #include "host/window/MessageApi.h"
@@ -194,6 +196,24 @@ TEST_F(DemoDialog, KeyboardNavigation) {
     EXPECT_EQ(seen.commands.back(), (std::pair<int, WORD>{IDC_HELPBTN, BN_CLICKED}));
 }
 
+// The default frame: on a focused push button, else (the focus in another control) on the default one.
+TEST_F(DemoDialog, TheDefaultFrameFollowsTheFocus) {
+    auto framed = [&](int id) {
+        return (GetWindowLongA(GetDlgItem(dialog, id), GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+    };
+    const struct {
+        int focus;
+        int framed;
+    } cases[] = {{IDC_SUPPLIES, IDOK}, {IDC_HELPBTN, IDC_HELPBTN},
+                 {IDC_NOTES, IDOK},    {IDCANCEL, IDCANCEL},
+                 {IDOK, IDOK},         {IDC_KEEP, IDOK}};
+    for (const auto& c : cases) {
+        SetFocus(GetDlgItem(dialog, c.focus));
+        for (int id : {IDOK, IDCANCEL, IDC_HELPBTN})
+            EXPECT_EQ(framed(id), id == c.framed) << "focus " << c.focus << ", button " << id;
+    }
+}
+
 TEST_F(DemoDialog, DrawsItselfAndItsOwnerDrawnButton) {
     std::string path = root.path() + "/demo.png";
     ASSERT_TRUE(SnapshotWindowToPng(dialog, path));
@@ -213,6 +233,24 @@ TEST_F(DemoDialog, DrawsItselfAndItsOwnerDrawnButton) {
     ScreenToClient(dialog, &corner);
     EXPECT_EQ(GetPixel(dc, corner.x, corner.y), GetSysColor(COLOR_WINDOWFRAME));
     ReleaseDC(dialog, dc);
+}
+
+// Greying the system menu's Close greys the close box (and tells the window manager it may not close).
+TEST_F(DemoDialog, AGreyedCloseGreysTheCloseBox) {
+    RECT box = CloseBoxRect(dialog);
+    ASSERT_FALSE(IsRectEmpty(&box));
+    // The first pixel of the cross's diagonal, as the caption draws it.
+    int left = box.left + (box.right - box.left - 6) / 2 - 1,
+        top = box.top + (box.bottom - box.top - 6) / 2 - 1;
+    for (bool greyed : {true, false}) {
+        EnableMenuItem(GetSystemMenu(dialog, FALSE), SC_CLOSE,
+                       MF_BYCOMMAND | (greyed ? MF_GRAYED : MF_ENABLED));
+        EXPECT_EQ(IsCloseEnabled(dialog), greyed ? FALSE : TRUE);
+        ASSERT_TRUE(SnapshotWindowToPng(dialog, root.path() + "/close.png"));
+        HDC dc = GetWindowDC(dialog);
+        EXPECT_EQ(GetPixel(dc, left, top), GetSysColor(greyed ? COLOR_3DSHADOW : COLOR_BTNTEXT)) << greyed;
+        ReleaseDC(dialog, dc);
+    }
 }
 
 INT_PTR ModalProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -313,6 +351,16 @@ BOOL TrackWithKeys(HWND dialog, HMENU menu, UINT flags, const std::vector<UINT>&
     return TrackPopupMenu(menu, flags, 10, 10, 0, dialog, nullptr);
 }
 
+// The keys still waiting for the thread, taken: those that go down.
+std::vector<WPARAM> KeysLeft() {
+    std::vector<WPARAM> down;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE))
+        if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN)
+            down.push_back(msg.wParam);
+    return down;
+}
+
 TEST_F(DemoDialog, PopupMenuKeys) {
     HMENU popup = CreatePopupMenu();
     AppendMenuA(popup, MF_STRING, 100, "&Refresh");
@@ -355,17 +403,14 @@ TEST_F(DemoDialog, PopupMenuKeys) {
         for (UINT vk : c.keys)
             keys += std::to_string(vk) + " ";
         EXPECT_EQ(TrackWithKeys(dialog, popup, TPM_RETURNCMD, c.keys), c.chosen) << keys;
-        MSG left;
-        EXPECT_FALSE(PeekMessageA(&left, nullptr, WM_HOST_KEY, WM_HOST_KEY, PM_NOREMOVE)) << keys;
+        EXPECT_TRUE(KeysLeft().empty()) << keys;
     }
 
     // A key after the one that chooses is not the menu's: it stays for the window.
     SendMessageA(dialog, WM_HOST_KEY, 'K', 0);
     SendMessageA(dialog, WM_HOST_KEY, VK_DOWN, 0);
     EXPECT_EQ(TrackPopupMenu(popup, TPM_RETURNCMD, 10, 10, 0, dialog, nullptr), 101);
-    MSG after;
-    ASSERT_TRUE(PeekMessageA(&after, nullptr, WM_HOST_KEY, WM_HOST_KEY, PM_REMOVE));
-    EXPECT_EQ(after.wParam, VK_DOWN);
+    EXPECT_EQ(KeysLeft(), std::vector<WPARAM>{VK_DOWN});
 
     // Without TPM_RETURNCMD the owner hears the command.
     seen.commands.clear();
@@ -386,15 +431,14 @@ TEST_F(DemoDialog, SystemMenuChosenByKeysIsASystemCommand) {
     // Move, a separator, Close: Up from none is Close, which reaches the dialog as SC_CLOSE and closes it
     // as Cancel does.
     HMENU system = GetSystemMenu(dialog, FALSE);
+    // With TPM_RETURNCMD the command is only answered.
+    EXPECT_EQ(TrackWithKeys(dialog, system, TPM_RETURNCMD, {'M'}), static_cast<BOOL>(SC_MOVE));
+    EXPECT_TRUE(seen.sysCommands.empty());
     seen.commands.clear();
     EXPECT_EQ(TrackWithKeys(dialog, system, TPM_LEFTALIGN, {VK_UP, VK_RETURN}), TRUE);
     EXPECT_EQ(seen.sysCommands, std::vector<WPARAM>{SC_CLOSE});
     Pump();
     EXPECT_EQ(seen.commands, (std::vector<std::pair<int, WORD>>{{IDCANCEL, BN_CLICKED}}));
-    // With TPM_RETURNCMD the command is only answered.
-    seen.sysCommands.clear();
-    EXPECT_EQ(TrackWithKeys(dialog, system, TPM_RETURNCMD, {'M'}), static_cast<BOOL>(SC_MOVE));
-    EXPECT_TRUE(seen.sysCommands.empty());
 }
 
 TEST(DialogItems, NumbersAndTexts) {

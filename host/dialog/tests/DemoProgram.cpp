@@ -1,7 +1,8 @@
 // host_dialog_demo: shows the demo dialog and reports what it gets, for the tests that drive it from
 // outside and for the README's pictures.
 //
-//   host_dialog_demo [--japanese] [--messagebox] [--menu] [--topmost] [--snapshot FILE]
+//   host_dialog_demo [--japanese] [--messagebox] [--menu] [--topmost] [--grey] [--about] [--icon]
+//                    [--accelerators] [--snapshot FILE]
 //
 // Prints the dialog's handle, then one line "command ID CODE" for every WM_COMMAND and "selected ID ITEM"
 // whenever a list view item becomes selected; ends when the dialog is closed. With --snapshot it writes the
@@ -9,14 +10,19 @@
 // --messagebox asks an OK/Cancel question once the dialog shows and prints "messagebox ANSWER"; --menu
 // tracks the dialog's system menu below its caption once it shows (a command chosen reaches the dialog as
 // WM_SYSCOMMAND) and prints "menu" when the menu is gone; --topmost makes the dialog a topmost window.
+// --grey disables the Help button; --about adds "&About..." to the system menu and prints "about" when
+// it is chosen; --icon gives the dialog the demo icon (WM_SETICON); --accelerators runs the loop through
+// the demo accelerator table (Ctrl+Shift+S: "command 40003 1").
 #include "DemoContent.h"
 #include "DemoDialog.h"
 #include "host/base/module/Module.h"
+#include "host/dialog/Accelerators.h"
 #include "host/dialog/Controls.h"
 #include "host/dialog/Dialog.h"
 #include "host/dialog/Menus.h"
 #include "host/gdi/Drawing.h"
 #include "host/gdi/Gdi.h"
+#include "host/gdi/ResourceImages.h"
 #include "host/gdi/Text.h"
 #include "host/gdi/WindowPaint.h"
 #include "host/window/MessageApi.h"
@@ -35,7 +41,14 @@ namespace {
 bool ended = false;
 bool reporting = false; // from the handle line on
 
+constexpr WPARAM IDM_ABOUT = 0x0110;
+
 INT_PTR DemoProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_SYSCOMMAND && (wParam & 0xFFF0) == IDM_ABOUT) {
+        std::printf("about\n");
+        std::fflush(stdout);
+        return TRUE;
+    }
     if (msg == WM_COMMAND) {
         std::printf("command %u %u\n", LOWORD(wParam), HIWORD(wParam));
         std::fflush(stdout);
@@ -100,6 +113,7 @@ int main(int argc, char** argv) {
     bool messageBox = false;
     bool menu = false;
     bool topmost = false;
+    bool grey = false, about = false, icon = false, accelerators = false;
     std::string snapshot;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--japanese") == 0)
@@ -110,6 +124,14 @@ int main(int argc, char** argv) {
             menu = true;
         else if (std::strcmp(argv[i], "--topmost") == 0)
             topmost = true;
+        else if (std::strcmp(argv[i], "--grey") == 0)
+            grey = true;
+        else if (std::strcmp(argv[i], "--about") == 0)
+            about = true;
+        else if (std::strcmp(argv[i], "--icon") == 0)
+            icon = true;
+        else if (std::strcmp(argv[i], "--accelerators") == 0)
+            accelerators = true;
         else if (std::strcmp(argv[i], "--snapshot") == 0 && i + 1 < argc)
             snapshot = argv[++i];
         else {
@@ -130,6 +152,19 @@ int main(int argc, char** argv) {
         ShowJapanese(dialog);
     if (topmost)
         SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (grey)
+        EnableWindow(GetDlgItem(dialog, IDC_HELPBTN), FALSE);
+    if (about) {
+        HMENU system = GetSystemMenu(dialog, FALSE);
+        AppendMenuA(system, MF_SEPARATOR, 0, nullptr);
+        AppendMenuA(system, MF_STRING, IDM_ABOUT, "&About...");
+    }
+    if (icon) {
+        HICON demoIcon = LoadIconA(module, MAKEINTRESOURCEA(IDI_DEMO));
+        SendMessageA(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(demoIcon));
+        SendMessageA(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(demoIcon));
+    }
+    HACCEL table = accelerators ? LoadAcceleratorsA(module, MAKEINTRESOURCEA(IDA_DEMO)) : nullptr;
     ShowWindow(dialog, SW_SHOWNORMAL);
     SetForegroundWindow(dialog);
     if (!snapshot.empty())
@@ -153,6 +188,8 @@ int main(int argc, char** argv) {
     }
     MSG msg;
     while (!ended && GetMessageA(&msg, nullptr, 0, 0)) {
+        if (table != nullptr && TranslateAcceleratorA(dialog, table, &msg))
+            continue;
         if (!IsDialogMessageA(dialog, &msg)) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);

@@ -4,6 +4,7 @@
 #include "host/window/tests/WindowTestSupport.h"
 
 #include "host/base/LastError.h"
+#include "host/base/Root.h"
 #include "host/window/Desktop.h"
 #include "host/window/DesktopProtocol.h"
 
@@ -11,6 +12,7 @@
 #include <sys/un.h>
 
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 namespace host::windowtest {
@@ -240,6 +242,11 @@ bool PeerHangsUpAfter(HWND window, const std::string& bytes, bool finish = false
     return n == 0;
 }
 
+std::string ReadFileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 TEST_F(DesktopSession, APeerSendingGarbageIsDroppedAndTheDesktopGoesOn) {
     PeerProcess peer(BackMonClass, BackMonTitle);
     ASSERT_NE(peer.hwnd(), nullptr);
@@ -252,9 +259,26 @@ TEST_F(DesktopSession, APeerSendingGarbageIsDroppedAndTheDesktopGoesOn) {
     std::string shortPayload = Frame(FrameKind::SendMessage, 1, valid.substr(0, 5));
     std::string unknownKind = Frame(FrameKind::PostMessage, 1, valid);
     unknownKind[4] = 99;
-    int i = 0;
-    for (const auto& bytes : {tooLarge, answerKind, shortPayload, unknownKind, std::string(40, '\xFF')})
-        EXPECT_TRUE(PeerHangsUpAfter(peer.hwnd(), bytes)) << "case " << i++;
+    // Each drop is noted with its reason in the root's log of dropped peers.
+    const struct {
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {tooLarge, "a frame header that does not parse"},
+        {answerKind, "Reply: an answer sent to a listener"},
+        {shortPayload, "SendMessage: the payload does not decode"},
+        {unknownKind, "a frame header that does not parse"},
+        {std::string(40, '\xFF'), "a frame header that does not parse"},
+    };
+    std::string logPath = RootSubdirectory("run") + "/desktop/dropped-peers.log";
+    for (const auto& c : cases) {
+        std::string before = ReadFileText(logPath);
+        EXPECT_TRUE(PeerHangsUpAfter(peer.hwnd(), c.bytes)) << c.reason;
+        std::string added = ReadFileText(logPath).substr(before.size());
+        EXPECT_NE(added.find(std::string("dropped peer ") + std::to_string(getpid()) + ": " + c.reason),
+                  std::string::npos)
+            << added;
+    }
 
     // Seeded random and mutated frames: none may take the peer down.
     std::mt19937 random(4);

@@ -4,6 +4,8 @@
 
 #include "host/base/LastError.h"
 
+#include <cstdint>
+
 namespace host::windowtest {
 namespace {
 
@@ -224,6 +226,22 @@ TEST_F(WindowState, FindWindowMatchesClassAndTitleWithoutCase) {
     WNDCLASSA info{};
     ASSERT_TRUE(GetClassInfoA(nullptr, RecordingClass, &info));
     EXPECT_EQ(info.cbWndExtra, 32);
+}
+
+TEST_F(WindowState, IconsSetAreKeptAndAnsweredEachInItsSize) {
+    HWND w = Make();
+    auto icon = [](std::uintptr_t n) { return reinterpret_cast<HICON>(n); };
+    auto set = [&](WPARAM size, std::uintptr_t n) {
+        return reinterpret_cast<std::uintptr_t>(
+            reinterpret_cast<HICON>(SendMessageA(w, WM_SETICON, size, reinterpret_cast<LPARAM>(icon(n)))));
+    };
+    auto get = [&](WPARAM size) { return static_cast<std::uintptr_t>(SendMessageA(w, WM_GETICON, size, 0)); };
+    EXPECT_EQ(get(ICON_SMALL), 0u);
+    EXPECT_EQ(set(ICON_SMALL, 0x10), 0u); // WM_SETICON answers the icon it replaces
+    EXPECT_EQ(set(ICON_BIG, 0x20), 0u);
+    EXPECT_EQ(set(ICON_SMALL, 0x11), 0x10u);
+    EXPECT_EQ(get(ICON_SMALL), 0x11u);
+    EXPECT_EQ(get(ICON_BIG), 0x20u);
 }
 
 TEST_F(WindowState, WindowLongsKeepTheirSlotsAndRefuseOthers) {

@@ -23,6 +23,8 @@ public:
     // The next line the program printed, or "" when none came within the time (ms).
     std::string ReadLine(int timeoutMs) { return process_.ReadLine(timeoutMs); }
     int Wait() { return process_.Wait(); }
+    bool Ended() { return process_.Ended(); }
+    void Kill() { process_.Kill(); }
 
 private:
     orbtest::ChildProcess process_;

@@ -1,6 +1,7 @@
 // orbui against a window of another process, and how it reads its arguments.
 #include "host/window/tests/PeerProcess.h"
 #include "testing/RunProgram.h"
+#include "testing/ScopedEnvironment.h"
 #include "testing/TempRoot.h"
 #include "tools/orbui/MessageName.h"
 
@@ -47,6 +48,20 @@ TEST(Orbui, ListsSendsPostsReadsAndClosesAWindowOfAnotherProcess) {
     auto gone = Orbui({"text", h});
     EXPECT_EQ(gone.exitCode, 1);
     EXPECT_EQ(gone.err, "orbui: " + h + ": no such window\n");
+}
+
+// Titles are kept in the session's code page; list prints them in UTF-8 for the terminal.
+TEST(Orbui, ListsTitlesInUtf8) {
+    orbtest::TempRoot root;
+    orbtest::ScopedEnvironment environment;
+    environment.Set("ORB_CODEPAGE", "932");
+    const std::string title = "\x83\x76\x83\x8A\x83\x93\x83\x5E"; // プリンタ in code page 932
+    host::windowtest::PeerProcess peer("ORB3V3SBackMon01WClass", title.c_str());
+    ASSERT_NE(peer.hwnd(), nullptr);
+    auto list = Orbui({"list"});
+    EXPECT_EQ(list.exitCode, 0);
+    EXPECT_EQ(list.out, Hex(peer.hwnd()) + "\tORB3V3SBackMon01WClass\t\u30d7\u30ea\u30f3\u30bf\thidden\t" +
+                            std::to_string(peer.pid()) + "\n");
 }
 
 TEST(Orbui, RefusesWhatItCannotDo) {

@@ -48,7 +48,7 @@ TEST(OrbuiRemote, ClicksKeysAndSnapshotsTheDemoDialog) {
     EXPECT_EQ(demo.ReadLine(10000), "command " + std::to_string(IDC_HELPBTN) + " 0");
     auto missing = Orbui({"click", h, "4242"});
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_EQ(missing.err, "orbui: click: no visible control 4242\n");
+    EXPECT_EQ(missing.err, "orbui: click: no visible control 4242 that takes input\n");
 
     // Keys: the focus is on the Help button after its click; Shift+Tab goes back over the list view, the
     // owner-drawn button and the two radio buttons to the check box, and Space clicks it.
@@ -77,7 +77,7 @@ TEST(OrbuiRemote, ClicksKeysAndSnapshotsTheDemoDialog) {
 }
 
 TEST(OrbuiRemote, KeyNames) {
-    constexpr unsigned Shift = 1, Control = 2;
+    constexpr unsigned Shift = 1, Control = 2, Alt = 4;
     struct Case {
         const char* name;
         bool ok;
@@ -92,6 +92,12 @@ TEST(OrbuiRemote, KeyNames) {
                  {"ctrl+c", true, 'C', Control},
                  {"Shift+Ctrl+Z", true, 'Z', Shift | Control},
                  {"ctrl+shift+a", true, 'A', Shift | Control},
+                 {"alt+space", true, 0x20, Alt},
+                 {"Alt+F4", true, 0x73, Alt},
+                 {"f1", true, 0x70, 0},
+                 {"F12", true, 0x7B, 0},
+                 {"F13", false, 0, 0},
+                 {"F0", false, 0, 0},
                  {"shift+", false, 0, 0},
                  {"ctrl+", false, 0, 0},
                  {"F13X", false, 0, 0},
