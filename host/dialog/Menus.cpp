@@ -255,7 +255,10 @@ LRESULT PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
     case WM_ACTIVATE:
-        if (LOWORD(wParam) == WA_INACTIVE)
+        // Another window taking the activation ends the menu; its own owner does not (a window manager
+        // may hand the owner its focus a moment after the menu opened, as the menu never owns it on
+        // Windows), and a click elsewhere still dismisses it.
+        if (LOWORD(wParam) == WA_INACTIVE && reinterpret_cast<HWND>(lParam) != GetWindow(hwnd, GW_OWNER))
             tracking->done = true;
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     default:

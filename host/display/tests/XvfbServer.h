@@ -1,4 +1,4 @@
-// An Xvfb server of a test's own on a free display number, ended by its process id.
+// An Xvfb server of a test's own on a display number it chose itself, ended by its process id.
 #pragma once
 
 #include <fcntl.h>
@@ -19,35 +19,14 @@ namespace displaytest {
 
 class XvfbServer {
 public:
+    // Xvfb chooses the number itself (-displayfd) and tells it on a pipe: two tests that start at the
+    // same moment can never take one number and end up sharing a server.
     XvfbServer() {
-        // A number no other server of this machine uses: its lock file and socket are absent.
-        for (int n = 70 + static_cast<int>(getpid() % 400); n < 1000; ++n) {
-            std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            struct stat st;
-            if (stat(lock.c_str(), &st) == 0 || stat(socket.c_str(), &st) == 0)
-                continue;
-            if (Start(n, socket))
-                return;
-        }
-    }
-    ~XvfbServer() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            int status = 0;
-            waitpid(pid_, &status, 0);
-        }
-    }
-    XvfbServer(const XvfbServer&) = delete;
-    XvfbServer& operator=(const XvfbServer&) = delete;
-
-    bool running() const { return pid_ > 0; }
-    const std::string& display() const { return display_; }
-
-private:
-    bool Start(int number, const std::string& socket) {
-        std::string name = ":" + std::to_string(number);
-        std::vector<std::string> args{"Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0)
+            return;
+        const std::string fd = std::to_string(pipeEnds[1]);
+        std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());
@@ -56,26 +35,43 @@ private:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
         pid_t pid = -1;
-        int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
+        const int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0)
-            return false;
-        for (int i = 0; i < 100; ++i) {
-            struct stat st;
-            if (stat(socket.c_str(), &st) == 0) {
-                pid_ = pid;
-                display_ = name;
-                return true;
-            }
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid)
-                return false; // it could not take the number
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        close(pipeEnds[1]);
+        if (spawned != 0) {
+            close(pipeEnds[0]);
+            return;
         }
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-        return false;
+        pid_ = pid;
+        // The number arrives once the server listens; a server that cannot start closes the pipe.
+        std::string number;
+        char c = 0;
+        while (read(pipeEnds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(pipeEnds[0]);
+        if (number.empty()) {
+            Stop();
+            return;
+        }
+        display_ = ":" + number;
+    }
+    ~XvfbServer() { Stop(); }
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    bool running() const { return pid_ > 0; }
+    const std::string& display() const { return display_; }
+
+private:
+    void Stop() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            int status = 0;
+            waitpid(pid_, &status, 0);
+        }
+        pid_ = -1;
     }
 
     pid_t pid_ = -1;
