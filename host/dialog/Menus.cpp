@@ -258,8 +258,14 @@ LRESULT PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         // Another window taking the activation ends the menu; its own owner does not (a window manager
         // may hand the owner its focus a moment after the menu opened, as the menu never owns it on
         // Windows), and a click elsewhere still dismisses it.
-        if (LOWORD(wParam) == WA_INACTIVE && reinterpret_cast<HWND>(lParam) != GetWindow(hwnd, GW_OWNER))
-            tracking->done = true;
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            const HWND activated = reinterpret_cast<HWND>(lParam);
+            HWND owner = GetWindow(hwnd, GW_OWNER);
+            while (owner != nullptr && owner != activated && (GetWindowLongA(owner, GWL_STYLE) & WS_CHILD))
+                owner = GetParent(owner); // a control's menu belongs to its dialog as well
+            if (owner == nullptr || owner != activated)
+                tracking->done = true;
+        }
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     default:
         return DefWindowProcA(hwnd, msg, wParam, lParam);

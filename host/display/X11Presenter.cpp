@@ -654,6 +654,15 @@ void X11Presenter::Button(XWindow window, unsigned button, int rootX, int rootY,
         // A right click on the caption opens the system menu (WM_CONTEXTMENU, as DefWindowProc has it).
         if (!press && (hit == HTCAPTION || hit == HTSYSMENU))
             PostMessageA(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), at);
+        // In the client area the window under the pointer hears the button (its default handling asks
+        // for the context menu when it goes up).
+        if (hit == HTCLIENT) {
+            HWND target = ChildAt(hwnd, screen);
+            if (target == nullptr)
+                target = hwnd;
+            PostMouse(target, press ? WM_RBUTTONDOWN : WM_RBUTTONUP,
+                      press ? MouseKeys(state) | MK_RBUTTON : MouseKeys(state) & ~MK_RBUTTON, screen);
+        }
         return;
     }
     if (button != Button1)
@@ -689,6 +698,11 @@ void X11Presenter::Button(XWindow window, unsigned button, int rootX, int rootY,
         }
         dragging_ = hwnd;
         dragOffset_ = POINT{screen.x - r.left, screen.y - r.top};
+        return;
+    }
+    // The caption's "?" turns the next click into a request for help.
+    if (!press && hit == HTHELP) {
+        PostMessageA(hwnd, WM_SYSCOMMAND, SC_CONTEXTHELP, at);
         return;
     }
     // The close box closes as the system menu's Close does, and does nothing while that is greyed.

@@ -98,6 +98,7 @@ void PaintCaption(HWND hwnd, HDC dc, const Frame& f) {
         }
     }
     RECT close = CloseBoxRect(hwnd);
+    const RECT help = HelpBoxRect(hwnd);
     char title[256] = {};
     GetWindowTextA(hwnd, title, sizeof title);
     LOGFONTA log{};
@@ -109,8 +110,16 @@ void PaintCaption(HWND hwnd, HDC dc, const Frame& f) {
     HGDIOBJ oldFont = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
-    RECT text{textLeft, bar.top, IsRectEmpty(&close) ? bar.right - 2 : close.left - 2, bar.bottom};
+    const RECT& firstBox = IsRectEmpty(&help) ? close : help;
+    RECT text{textLeft, bar.top, IsRectEmpty(&firstBox) ? bar.right - 2 : firstBox.left - 2, bar.bottom};
     DrawTextA(dc, title, -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    if (!IsRectEmpty(&help)) {
+        RECT box = help;
+        DrawEdge(dc, &box, EDGE_RAISED, BF_RECT | BF_SOFT | BF_MIDDLE);
+        SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+        RECT mark = help;
+        DrawTextA(dc, "?", 1, &mark, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
     SelectObject(dc, oldFont);
     DeleteObject(font);
 
@@ -139,6 +148,15 @@ RECT CloseBoxRect(HWND hwnd) {
     int height = bar.bottom - bar.top - 4;
     int width = height + 2;
     return RECT{bar.right - 2 - width, bar.top + 2, bar.right - 2, bar.top + 2 + height};
+}
+
+RECT HelpBoxRect(HWND hwnd) {
+    Frame f = FrameOf(hwnd);
+    RECT close = CloseBoxRect(hwnd);
+    if (IsRectEmpty(&close) || !(f.exStyle & WS_EX_CONTEXTHELP) || (f.style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)))
+        return RECT{0, 0, 0, 0};
+    const int width = close.right - close.left;
+    return RECT{close.left - 2 - width, close.top, close.left - 2, close.bottom};
 }
 
 void PaintFrame(HWND hwnd) {
@@ -187,6 +205,9 @@ LRESULT HitTest(HWND hwnd, POINT screen) {
         RECT close = CloseBoxRect(hwnd);
         if (PtInRect(&close, p))
             return HTCLOSE;
+        RECT help = HelpBoxRect(hwnd);
+        if (PtInRect(&help, p))
+            return HTHELP;
         RECT bar = CaptionRect(f);
         // The icon at the caption's left opens the system menu.
         RECT icon{bar.left, bar.top, bar.left + 18, bar.bottom};

@@ -1,6 +1,7 @@
 // Help (WinHelp): topics, "What's This?" popups and the help file they come from.
 #pragma once
 
+#include "host/window/Messages.h"
 #include "host/window/UserTypes.h"
 
 namespace host {
@@ -12,19 +13,6 @@ inline constexpr UINT HELP_CONTENTS = 0x0003;
 inline constexpr UINT HELP_CONTEXTMENU = 0x000A;
 inline constexpr UINT HELP_FINDER = 0x000B;
 inline constexpr UINT HELP_WM_HELP = 0x000C;
-
-// WM_HELP's lParam.
-inline constexpr int HELPINFO_WINDOW = 0x0001;
-inline constexpr int HELPINFO_MENUITEM = 0x0002;
-struct HELPINFO {
-    UINT cbSize;
-    int iContextType;
-    int iCtrlId;
-    HANDLE hItemHandle;
-    DWORD_PTR dwContextId;
-    POINT MousePos;
-};
-using LPHELPINFO = HELPINFO*;
 
 // WinHelpA over the suite's help files: a help file is a resource file (built by orbrc from a script)
 // that holds each topic as an "HTML" resource whose id is its context number, and the short texts of

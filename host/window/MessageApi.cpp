@@ -317,6 +317,11 @@ BOOL TranslateMessage(const MSG* msg) {
         return FALSE;
     if (!down)
         return TRUE;
+    // F1 asks for help: the default handling of WM_KEYF1 sends WM_HELP.
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_F1) {
+        PostMessageA(msg->hwnd, WM_KEYF1, 0, 0);
+        return TRUE;
+    }
     // Without a keyboard layout the keys that type the same character everywhere are translated.
     UINT vk = static_cast<UINT>(msg->wParam);
     int ch = -1;
@@ -333,8 +338,50 @@ BOOL TranslateMessage(const MSG* msg) {
     return TRUE;
 }
 
+namespace {
+
+// The caption's "?" (SC_CONTEXTHELP) puts the thread into help mode: its next click asks the window
+// clicked for help (WM_HELP) instead of reaching it; a key ends the mode.
+struct ContextHelpMode {
+    bool on = false;
+    HWND swallowUp = nullptr; // the window whose button-up belongs to the click that asked
+};
+thread_local ContextHelpMode contextHelp;
+
+bool TakenByContextHelp(const MSG& msg) {
+    if (contextHelp.swallowUp != nullptr && msg.message == WM_LBUTTONUP && msg.hwnd == contextHelp.swallowUp) {
+        contextHelp.swallowUp = nullptr;
+        return true;
+    }
+    if (!contextHelp.on)
+        return false;
+    if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
+        contextHelp.on = false;
+        return msg.wParam == VK_ESCAPE;
+    }
+    if (msg.message != WM_LBUTTONDOWN && msg.message != WM_RBUTTONDOWN)
+        return false;
+    contextHelp.on = false;
+    if (msg.message == WM_RBUTTONDOWN)
+        return true; // the other button leaves the mode without asking
+    contextHelp.swallowUp = msg.hwnd;
+    POINT at{static_cast<SHORT>(LOWORD(msg.lParam)), static_cast<SHORT>(HIWORD(msg.lParam))};
+    ClientToScreen(msg.hwnd, &at);
+    HELPINFO info{sizeof(HELPINFO), HELPINFO_WINDOW, GetDlgCtrlID(msg.hwnd), msg.hwnd, 0, at};
+    SendMessageA(msg.hwnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+    return true;
+}
+
+} // namespace
+
+void EnterContextHelpMode() {
+    contextHelp.on = true;
+}
+
 LRESULT DispatchMessageA(const MSG* msg) {
     if (msg == nullptr)
+        return 0;
+    if (TakenByContextHelp(*msg))
         return 0;
     if (msg->message == WM_TIMER && msg->lParam != 0) {
         // Only a procedure this thread's timer was set with is called: a posted WM_TIMER names no code.

@@ -61,6 +61,9 @@ BOOL TranslateMessage(const MSG* msg);
 // DispatchMessageA: calls the window's procedure (a timer's procedure for WM_TIMER with one); answers its
 // result. Messages without a window are not dispatched.
 LRESULT DispatchMessageA(const MSG* msg);
+// The help mode of the caption's "?" (SC_CONTEXTHELP) for the calling thread: its next click is taken by
+// DispatchMessageA and sent to the window clicked as WM_HELP (with the point), a key ends it.
+void EnterContextHelpMode();
 // GetMessageTime: the time stamp (GetTickCount) of the last message taken.
 LONG GetMessageTime();
 

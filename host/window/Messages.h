@@ -2,6 +2,7 @@
 #pragma once
 
 #include "host/base/WinTypes.h"
+#include "host/window/UserTypes.h"
 
 namespace host {
 
@@ -55,6 +56,8 @@ inline constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;
 inline constexpr UINT WM_COPYDATA = 0x004A;
 inline constexpr UINT WM_NOTIFY = 0x004E;
 inline constexpr UINT WM_HELP = 0x0053;
+// F1 as TranslateMessage posts it; the default handling sends WM_HELP for the window.
+inline constexpr UINT WM_KEYF1 = 0x004D;
 inline constexpr UINT WM_CONTEXTMENU = 0x007B;
 inline constexpr UINT WM_STYLECHANGING = 0x007C;
 inline constexpr UINT WM_STYLECHANGED = 0x007D;
@@ -160,6 +163,7 @@ inline constexpr WPARAM SC_CLOSE = 0xF060;
 inline constexpr WPARAM SC_RESTORE = 0xF120;
 inline constexpr WPARAM SC_MOUSEMENU = 0xF090; // the system menu opened by the mouse (caption icon)
 inline constexpr WPARAM SC_KEYMENU = 0xF100;   // lParam: the key (VK_SPACE: the system menu)
+inline constexpr WPARAM SC_CONTEXTHELP = 0xF180; // the caption's "?": the next click asks for help
 
 // Virtual keys that TranslateMessage turns into characters.
 inline constexpr UINT VK_BACK = 0x08;
@@ -167,5 +171,18 @@ inline constexpr UINT VK_TAB = 0x09;
 inline constexpr UINT VK_RETURN = 0x0D;
 inline constexpr UINT VK_ESCAPE = 0x1B;
 inline constexpr UINT VK_SPACE = 0x20;
+
+// WM_HELP's lParam: what asked for help, and where the pointer was.
+inline constexpr int HELPINFO_WINDOW = 0x0001;
+inline constexpr int HELPINFO_MENUITEM = 0x0002;
+struct HELPINFO {
+    UINT cbSize;
+    int iContextType;
+    int iCtrlId;
+    HANDLE hItemHandle;
+    DWORD_PTR dwContextId;
+    POINT MousePos;
+};
+using LPHELPINFO = HELPINFO*;
 
 } // namespace host

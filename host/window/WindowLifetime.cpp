@@ -2,6 +2,7 @@
 #include "host/window/WindowApi.h"
 
 #include "host/base/LastError.h"
+#include "host/kernel/Process.h"
 #include "host/window/Desktop.h"
 #include "host/window/KeyState.h"
 #include "host/window/MessageApi.h"
@@ -348,8 +349,40 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (HWND top = TopLevelOf(hwnd))
                 SendMessageA(top, WM_SYSCOMMAND, SC_KEYMENU, VK_SPACE);
         return 0;
+    case WM_KEYF1: {
+        // F1 asks the window with the focus for help; HELPINFO's point is the window's middle, as no
+        // pointer was involved.
+        RECT box{};
+        GetWindowRect(hwnd, &box);
+        HELPINFO info{sizeof(HELPINFO), HELPINFO_WINDOW, GetDlgCtrlID(hwnd), hwnd, 0,
+                      POINT{(box.left + box.right) / 2, (box.top + box.bottom) / 2}};
+        SendMessageA(hwnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+        return 0;
+    }
+    case WM_HELP:
+    case WM_CONTEXTMENU: {
+        // Unhandled, help goes to the parent of a child window, or to the owner of a top-level one; the
+        // context menu to the parent. Only within the process: the lParam of WM_HELP is this process's.
+        const bool child = (GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD) != 0;
+        HWND up = child ? GetParent(hwnd) : msg == WM_HELP ? GetWindow(hwnd, GW_OWNER) : nullptr;
+        DWORD process = 0;
+        if (up != nullptr && GetWindowThreadProcessId(up, &process) != 0 && process == GetCurrentProcessId())
+            return SendMessageA(up, msg, wParam, lParam);
+        return 0;
+    }
+    case WM_RBUTTONUP: {
+        // The right button let go over a window asks it for its context menu, at the pointer.
+        POINT at{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
+        ClientToScreen(hwnd, &at);
+        SendMessageA(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd),
+                     MAKELONG(static_cast<WORD>(at.x), static_cast<WORD>(at.y)));
+        return 0;
+    }
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
+        case SC_CONTEXTHELP:
+            EnterContextHelpMode();
+            return 0;
         case SC_CLOSE:
             return SendMessageA(hwnd, WM_CLOSE, 0, 0);
         case SC_MINIMIZE:
