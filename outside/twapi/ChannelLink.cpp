@@ -1,6 +1,7 @@
 // The link a device's kind calls for.
 #include "outside/twapi/ChannelLink.h"
 
+#include "outside/twapi/IppLink.h"
 #include "outside/twapi/SimLink.h"
 #include "outside/twapi/SnmpLink.h"
 
@@ -14,7 +15,7 @@ std::unique_ptr<ChannelLink> MakeChannelLink(const DeviceAddress& device, std::u
     case DeviceKind::Snmp:
         return std::make_unique<SnmpLink>(device, std::move(deliver));
     case DeviceKind::Ipp:
-        break;
+        return std::make_unique<IppLink>(device, std::move(deliver));
     }
     return nullptr;
 }

@@ -1,6 +1,7 @@
 // Device ID, channel list and status of a device, by its kind.
 #include "outside/twapi/DeviceQueries.h"
 
+#include "outside/twapi/IppPrinter.h"
 #include "outside/twapi/SnmpPrinter.h"
 #include "outside/twapi/StatusSynthesis.h"
 #include "outside/twapi/TwApi.h"
@@ -62,7 +63,7 @@ int QueryDeviceId(const DeviceAddress& device, int timeoutMs, std::string* devic
     case DeviceKind::Snmp:
         return ReadSnmpDeviceId(device, timeoutMs, deviceId);
     case DeviceKind::Ipp:
-        break;
+        return ReadIppDeviceId(device, timeoutMs, deviceId);
     }
     return TW_ERR_NO_DEVICE;
 }
@@ -99,11 +100,14 @@ int QueryStatus(const DeviceAddress& device, std::uint32_t channel, int timeoutM
             return result == TW_ERR_NO_STATUS ? TW_ERR_NO_STATUS : TW_ERR_FAILED;
         return 0;
     }
-    case DeviceKind::Snmp: {
+    case DeviceKind::Snmp:
+    case DeviceKind::Ipp: {
         if (channel != kStatusChannel)
             return TW_ERR_NO_STATUS;
         PrinterReport report;
-        if (int read = ReadSnmpReport(device, timeoutMs, &report); read != 0) {
+        const int read = device.kind == DeviceKind::Snmp ? ReadSnmpReport(device, timeoutMs, &report)
+                                                         : ReadIppReport(device, timeoutMs, &report);
+        if (read != 0) {
             KeepStateText(device, "no answer");
             return read;
         }
@@ -111,8 +115,6 @@ int QueryStatus(const DeviceAddress& device, std::uint32_t channel, int timeoutM
         *block = SynthesiseStatusBlock(report);
         return 0;
     }
-    case DeviceKind::Ipp:
-        break;
     }
     return TW_ERR_NO_DEVICE;
 }
