@@ -79,5 +79,7 @@ std::string StatusJson(const StatusView& v) {
                     ",\"level\":" + std::to_string(r.trayLevel[t]) + "}";
         json += "],\"owner\":" + JsonString(OwnerOf(r));
     }
+    if (!v.stateText.empty())
+        json += ",\"state\":" + JsonString(v.stateText);
     return json + "}";
 }

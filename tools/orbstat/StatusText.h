@@ -13,6 +13,7 @@ struct StatusView {
     int printing = 0;
     int result = 0; // the library's code that goes with an internal status
     StatusRecord record = {};
+    std::string stateText; // a real printer's own state text, from the communication library
 };
 
 StatusView ViewOf(CStatusObject& object, int result);

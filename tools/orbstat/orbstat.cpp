@@ -1,4 +1,5 @@
 // orbstat: a printer's status as the status thread and the status model see it, once or on each change.
+#include "tools/orbstat/DeviceOption.h"
 #include "tools/orbstat/StatusText.h"
 
 #include "monitor/bidi/CTwApiChannel.h"
@@ -10,6 +11,7 @@
 #include "host/window/WindowApi.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -18,13 +20,19 @@
 
 namespace {
 
+// Set by SIGINT and SIGTERM: a watch ends, so that a --device printer is removed again.
+volatile std::sig_atomic_t g_stop = 0;
+
 const char* const kUsage =
     R"(usage: orbstat PRINTER [--model MODEL] [--watch] [--json] [--count N] [--poll MS] [--timeout S]
+       orbstat --device DEVICE [options]
        orbstat --help
 
 Prints the status of spooler printer PRINTER as the monitor decodes it: the status thread polls the
 printer through the communication library and the status model decodes each status.
 
+  --device DEVICE  the printer behind a device setting instead of a spooler printer:
+                 snmp:HOST[:PORT][/COMMUNITY], ipp://HOST[:PORT]/PATH, ipps://..., orbsim:NAME
   --model MODEL  the model the printer must report (default: the model in its device ID)
   --watch        print each status that differs from the one printed before, until interrupted
   --json         one JSON object per line instead of KEY=VALUE words
@@ -78,7 +86,7 @@ std::string DeviceModel(const std::string& printer) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    std::string printer, model;
+    std::string printer, model, device;
     bool watch = false, json = false;
     long count = 0, pollMs = 0, timeoutS = -1;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -98,6 +106,8 @@ int main(int argc, char** argv) {
             watch = true;
         } else if (a == "--json") {
             json = true;
+        } else if (a == "--device" && i + 1 < args.size()) {
+            device = args[++i];
         } else if (a == "--model" && i + 1 < args.size()) {
             model = args[++i];
         } else if (a == "--count" || a == "--poll" || a == "--timeout") {
@@ -108,6 +118,17 @@ int main(int argc, char** argv) {
         } else {
             return Fail(a + ": unknown option; see orbstat --help");
         }
+    }
+    std::signal(SIGINT, [](int) { g_stop = 1; });
+    std::signal(SIGTERM, [](int) { g_stop = 1; });
+    std::unique_ptr<TransientDevicePrinter> transient;
+    if (!device.empty() && !printer.empty())
+        return Fail("a printer or --device, not both");
+    if (!device.empty()) {
+        transient = std::make_unique<TransientDevicePrinter>(device);
+        if (!transient->ok())
+            return Fail(device + ": cannot set up a printer for the device");
+        printer = transient->printer();
     }
     if (printer.empty())
         return Fail("no printer; see orbstat --help");
@@ -146,7 +167,7 @@ int main(int argc, char** argv) {
     auto nextPoll = started + std::chrono::milliseconds(pollMs);
     std::string last;
     long printed = 0;
-    for (;;) {
+    while (g_stop == 0) {
         if (timeoutS > 0 && printed == 0 && Clock::now() - started > std::chrono::seconds(timeoutS)) {
             thread.StopThread(1);
             return Fail(printer + ": no status within " + std::to_string(timeoutS) + " s");
@@ -166,7 +187,8 @@ int main(int argc, char** argv) {
         std::unique_ptr<CStatusObject> object = thread.GetStatusObject(&result);
         if (object == nullptr)
             continue;
-        const StatusView view = ViewOf(*object, result);
+        StatusView view = ViewOf(*object, result);
+        view.stateText = DeviceStateText(port);
         thread.ReleaseStatusObject(std::move(object));
         // The starting status says nothing about the printer.
         if (!view.decoded && view.status == CStatusThread::kStarting)
