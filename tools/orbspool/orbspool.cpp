@@ -1,4 +1,6 @@
 // orbspool: printers and jobs of the local spooler, from the command line.
+#include "tools/orbspool/GenericModel.h"
+
 #include "host/base/LastError.h"
 #include "host/spooler/Spooler.h"
 
@@ -16,6 +18,11 @@ namespace {
 const char kUsage[] = R"(usage: orbspool COMMAND ...
 
   add NAME --port PORT --driver DRIVER [--processor PROC]   add a printer
+  add NAME --device DEVICE [--port PORT] [--driver DRIVER]  the same as discover
+  discover NAME --device DEVICE [--port PORT] [--driver DRIVER]
+                                                            add a printer for a device (snmp:HOST, ipp://HOST/PATH,
+                                                            orbsim:NAME), its model from the device ID (printed);
+                                                            a model without a profile gets a generic one
   remove NAME                                               remove a printer and its jobs
   pause NAME | resume NAME                                  pause or resume a printer
   list                                                      printers: name, port, driver, status, jobs
@@ -62,6 +69,8 @@ int Add(const std::vector<std::string>& args) {
     std::string error;
     if (args.size() < 2 || !ParseOptions(args, 2, options, error))
         return Fail(error.empty() ? "add needs a printer name" : error);
+    if (!options["device"].empty())
+        return DiscoverPrinter(args[1], options);
     if (options["port"].empty() || options["driver"].empty())
         return Fail("add needs --port and --driver");
     host::PRINTER_INFO_2A info = {};
@@ -74,6 +83,14 @@ int Add(const std::vector<std::string>& args) {
         return Fail("cannot add '" + args[1] + "': error " + std::to_string(host::GetLastError()));
     host::ClosePrinter(printer);
     return 0;
+}
+
+int Discover(const std::vector<std::string>& args) {
+    std::map<std::string, std::string> options;
+    std::string error;
+    if (args.size() < 2 || !ParseOptions(args, 2, options, error))
+        return Fail(error.empty() ? "discover needs a printer name" : error);
+    return DiscoverPrinter(args[1], options);
 }
 
 int List() {
@@ -177,6 +194,8 @@ int main(int argc, char** argv) {
     }
     if (command == "add")
         return Add(args);
+    if (command == "discover")
+        return Discover(args);
     if (command == "list")
         return List();
     if (command == "submit")
