@@ -5,7 +5,9 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -34,6 +36,7 @@ int FreeUdpPort() {
 
 SnmpdPeer::SnmpdPeer(const std::string& directory, const std::vector<std::string>& fixture)
     : directory_(directory), port_(FreeUdpPort()) {
+    std::filesystem::create_directories(directory_);
     SetFixture(fixture);
     std::ofstream conf(directory_ + "/snmpd.conf");
     conf << "agentaddress udp:127.0.0.1:" << port_ << "\n"
@@ -95,6 +98,10 @@ bool SnmpdPeer::Start() {
         }
         if (!answering_)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!answering_) {
+        std::ifstream log(directory_ + "/snmpd.log");
+        std::cerr << "snmpd does not answer; its log:\n" << log.rdbuf() << "\n";
     }
     return answering_;
 }
