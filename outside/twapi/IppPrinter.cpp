@@ -336,11 +336,10 @@ const Job* CurrentJob(const std::vector<Job>& jobs) {
     return found;
 }
 
-void ReadJobs(Connection& c, const DeviceAddress& device, PrinterReport* report) {
-    Ipp response = GetJobs(c, device);
+void ReadJobs(ipp_t* response, PrinterReport* report) {
     if (response == nullptr)
         return;
-    const std::vector<Job> jobs = JobList(response.get());
+    const std::vector<Job> jobs = JobList(response);
     if (const Job* job = CurrentJob(jobs)) {
         report->jobActive = job->state == IPP_JSTATE_PROCESSING || job->state == IPP_JSTATE_STOPPED;
         // A printer that does not say where a job came from (ippeveprinter, some printers) still says
@@ -397,17 +396,23 @@ int ReadIppReport(const DeviceAddress& device, int timeoutMs, PrinterReport* rep
                        cupsLastError() < IPP_STATUS_ERROR_INTERNAL
                    ? TW_ERR_FAILED
                    : TW_ERR_UNREACHABLE;
-    *report = PrinterReport();
-    ReadJobs(c, device, report);
-    const std::vector<int> state = Integers(printer.get(), "printer-state");
-    report->state = StateOf(state.empty() ? 0 : state[0], report->jobActive);
-    ReadReasons(printer.get(), report);
-    const std::vector<std::string> message = Strings(printer.get(), "printer-state-message");
-    if (!message.empty())
-        report->stateText = Printable(message[0]);
-    ReadToner(printer.get(), report);
-    ReadTrays(printer.get(), report);
+    Ipp jobs = GetJobs(c, device);
+    *report = IppReportOf(printer.get(), jobs.get());
     return 0;
+}
+
+PrinterReport IppReportOf(ipp_t* printer, ipp_t* jobs) {
+    PrinterReport report;
+    ReadJobs(jobs, &report);
+    const std::vector<int> state = Integers(printer, "printer-state");
+    report.state = StateOf(state.empty() ? 0 : state[0], report.jobActive);
+    ReadReasons(printer, &report);
+    const std::vector<std::string> message = Strings(printer, "printer-state-message");
+    if (!message.empty())
+        report.stateText = Printable(message[0]);
+    ReadToner(printer, &report);
+    ReadTrays(printer, &report);
+    return report;
 }
 
 int ReadIppDeviceId(const DeviceAddress& device, int timeoutMs, std::string* deviceId) {

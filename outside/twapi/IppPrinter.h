@@ -6,6 +6,8 @@
 #include "outside/twapi/DeviceAddress.h"
 #include "outside/twapi/PrinterReport.h"
 
+#include <cups/ipp.h>
+
 #include <string>
 
 namespace twapi {
@@ -13,6 +15,9 @@ namespace twapi {
 // One poll (Get-Printer-Attributes, then Get-Jobs), all within timeoutMs: 0, TW_ERR_UNREACHABLE, or
 // TW_ERR_FAILED when the printer refuses the request.
 int ReadIppReport(const DeviceAddress& device, int timeoutMs, PrinterReport* report);
+// The report of a Get-Printer-Attributes response and a Get-Jobs response (none: no jobs); attributes of
+// another type than the standard's count as missing.
+PrinterReport IppReportOf(ipp_t* printer, ipp_t* jobs);
 // printer-device-id, or one built from printer-make-and-model.
 int ReadIppDeviceId(const DeviceAddress& device, int timeoutMs, std::string* deviceId);
 
