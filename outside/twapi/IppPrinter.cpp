@@ -449,39 +449,33 @@ int DoIppAction(const DeviceAddress& device, IppAction action, int timeoutMs) {
     auto supports = [&operations](ipp_op_t op) {
         return std::find(operations.begin(), operations.end(), static_cast<int>(op)) != operations.end();
     };
-    // The job to act on: the one in progress (to cancel) or the oldest held one (to release).
-    auto firstJob = [&](std::initializer_list<int> states) {
-        Ipp response = GetJobs(c, device);
-        if (response == nullptr)
-            return 0;
-        for (const Job& job : JobList(response.get()))
-            if (std::find(states.begin(), states.end(), job.state) != states.end())
-                return job.id;
-        return 0;
-    };
+    Ipp jobsResponse = GetJobs(c, device);
+    const std::vector<Job> jobs = jobsResponse != nullptr ? JobList(jobsResponse.get()) : std::vector<Job>();
     auto done = [&c](ipp_t* request) { return Ask(c, request) != nullptr ? 1 : 0; };
-    if (action == IppAction::CancelCurrentJob) {
-        if (supports(IPP_OP_CANCEL_CURRENT_JOB))
-            return done(NewRequest(IPP_OP_CANCEL_CURRENT_JOB, device));
-        if (!supports(IPP_OP_CANCEL_JOB))
-            return 0;
-        const int job = firstJob({IPP_JSTATE_PROCESSING, IPP_JSTATE_STOPPED});
-        if (job <= 0)
-            return 0;
-        ipp_t* request = NewRequest(IPP_OP_CANCEL_JOB, device);
-        ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
+    auto onJob = [&](ipp_op_t op, int id) {
+        ipp_t* request = NewRequest(op, device);
+        ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", id);
         return done(request);
+    };
+    if (action == IppAction::CancelCurrentJob) {
+        // The job the status shows: the one printing, else the oldest waiting one.
+        const Job* current = CurrentJob(jobs);
+        if (current == nullptr)
+            return 0;
+        if (supports(IPP_OP_CANCEL_CURRENT_JOB) &&
+            (current->state == IPP_JSTATE_PROCESSING || current->state == IPP_JSTATE_STOPPED))
+            return done(NewRequest(IPP_OP_CANCEL_CURRENT_JOB, device));
+        return supports(IPP_OP_CANCEL_JOB) ? onJob(IPP_OP_CANCEL_JOB, current->id) : 0;
     }
-    if (supports(IPP_OP_RESUME_PRINTER))
+    // Continue: a stopped printer resumes; else the oldest held job is released; else there is
+    // nothing to go on with.
+    const std::vector<int> state = Integers(printer.get(), "printer-state");
+    if (!state.empty() && state[0] == IPP_PSTATE_STOPPED && supports(IPP_OP_RESUME_PRINTER))
         return done(NewRequest(IPP_OP_RESUME_PRINTER, device));
-    if (!supports(IPP_OP_RELEASE_JOB))
-        return 0;
-    const int held = firstJob({IPP_JSTATE_HELD});
-    if (held <= 0)
-        return 0;
-    ipp_t* request = NewRequest(IPP_OP_RELEASE_JOB, device);
-    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", held);
-    return done(request);
+    for (const Job& job : jobs)
+        if (job.state == IPP_JSTATE_HELD && supports(IPP_OP_RELEASE_JOB))
+            return onJob(IPP_OP_RELEASE_JOB, job.id);
+    return 0;
 }
 
 } // namespace twapi
