@@ -3,9 +3,8 @@
 // on the channel as the monitor recognises a success.
 #include "outside/twapi/TwApi.h"
 
-#include "outside/twapi/tests/ModuleLoader.h"
+#include "outside/twapi/tests/LibraryExports.h"
 
-#include "host/registry/UniqueKey.h"
 #include "host/window/MessageApi.h"
 #include "host/window/WindowApi.h"
 #include "testing/ChildProcess.h"
@@ -30,24 +29,11 @@ namespace {
 using host::BYTE;
 using Clock = std::chrono::steady_clock;
 
-int FreeTcpPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
-}
-
 // cupsd with its own configuration, spool and logs, and one raw queue Q printing to /dev/null.
 class Cupsd {
 public:
-    explicit Cupsd(const std::string& root) : directory_(root + "/cups"), port_(FreeTcpPort()) {
+    explicit Cupsd(const std::string& root)
+        : directory_(root + "/cups"), port_(twapitest::FreeLoopbackPort(SOCK_STREAM)) {
         for (const char* sub : {"spool", "tmp", "cache", "state", "log", "ppd"})
             std::filesystem::create_directories(directory_ + "/" + sub);
         std::ofstream(directory_ + "/cupsd.conf")
@@ -95,34 +81,15 @@ private:
     bool ready_ = false;
 };
 
-struct Library : twapitest::LoadedModule {
-    template <typename F>
-    F* Get(const char* name) {
-        return reinterpret_cast<F*>(Proc(name));
-    }
-};
-
 class CupsQueue : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(cupsd.ready()) << "cupsd did not start";
-        host::UniqueKey key;
-        host::RegCreateKeyExA(host::HKEY_LOCAL_MACHINE, "Software\\NORVA\\TWAPI\\Ports\\CUPS1:", 0, nullptr,
-                              0, host::KEY_ALL_ACCESS, nullptr, key.put(), nullptr);
-        const std::string uri = cupsd.Uri();
-        host::RegSetValueExA(key.get(), "Device", 0, host::REG_SZ, reinterpret_cast<const BYTE*>(uri.c_str()),
-                             static_cast<host::DWORD>(uri.size() + 1));
+        twapitest::RouteDevice("CUPS1:", cupsd.Uri());
         ASSERT_EQ(Initialize(), 0);
         handle = Open(0, "CUPS1:", 0x10000006);
         ASSERT_GE(handle, 1);
-        host::WNDCLASSA wc{};
-        wc.lpfnWndProc = [](host::HWND w, host::UINT m, host::WPARAM wp, host::LPARAM lp) {
-            return host::DefWindowProcA(w, m, wp, lp);
-        };
-        wc.lpszClassName = "CupsQueueTestWindow";
-        host::RegisterClassA(&wc);
-        window = host::CreateWindowExA(0, "CupsQueueTestWindow", "", 0, 0, 0, 10, 10, nullptr, nullptr,
-                                       nullptr, nullptr);
+        window = twapitest::MakeNoticeWindow();
         ASSERT_EQ(SetOption(handle, TW_OPTION_NOTIFY_WINDOW, &window), 0);
     }
     void TearDown() override {
@@ -150,34 +117,21 @@ protected:
     // The answer to a command written on the status channel, or nothing within waitMs.
     std::string Command(std::vector<BYTE> bytes, int waitMs = 10000) {
         Send(handle, bytes.data(), static_cast<int>(bytes.size()));
-        host::MSG m{};
-        const auto until = Clock::now() + std::chrono::milliseconds(waitMs);
-        while (!host::PeekMessageA(&m, window, TW_DATA_NOTICE, TW_DATA_NOTICE, host::PM_REMOVE)) {
-            if (Clock::now() >= until)
-                return {};
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        int size = 0;
-        if (Receive(handle, nullptr, &size, 0) != TW_ERR_BUFFER)
-            return {};
-        std::string data(static_cast<std::size_t>(size), '\0');
-        Receive(handle, reinterpret_cast<BYTE*>(data.data()), &size, 0);
-        return data;
+        return lib.TakeAnswer(handle, window, waitMs);
     }
 
     orbtest::TempRoot root;
     Cupsd cupsd{root.path()};
-    Library lib;
+    twapitest::LibraryExports lib;
     int handle = -1;
     host::HWND window = nullptr;
-    decltype(&TWInitialize) Initialize = lib.Get<int WINAPI()>("TWInitialize");
-    decltype(&TWRelease) Release = lib.Get<int WINAPI()>("TWRelease");
-    decltype(&TWOpenChannel) Open = lib.Get<int WINAPI(int, const char*, host::DWORD)>("TWOpenChannel");
-    decltype(&TWCloseChannel) Close = lib.Get<int WINAPI(int)>("TWCloseChannel");
-    decltype(&TWSetOption) SetOption = lib.Get<int WINAPI(int, int, void*)>("TWSetOption");
-    decltype(&TWGetStatus) GetStatus = lib.Get<int WINAPI(int, BYTE*, int*)>("TWGetStatus");
-    decltype(&TWReceive) Receive = lib.Get<int WINAPI(int, BYTE*, int*, int)>("TWReceive");
-    decltype(&TWSend) Send = lib.Get<int WINAPI(int, const BYTE*, int)>("TWSend");
+    decltype(&TWInitialize)& Initialize = lib.Initialize;
+    decltype(&TWRelease)& Release = lib.Release;
+    decltype(&TWOpenChannel)& Open = lib.Open;
+    decltype(&TWCloseChannel)& Close = lib.Close;
+    decltype(&TWSetOption)& SetOption = lib.SetOption;
+    decltype(&TWGetStatus)& GetStatus = lib.GetStatus;
+    decltype(&TWSend)& Send = lib.Send;
 };
 
 TEST_F(CupsQueue, ContinueResumesAPausedQueue) {

@@ -1,6 +1,8 @@
 // Starting ippeveprinter with its private bus and DNS-SD daemon, and printing to it with libcups.
 #include "outside/twapi/tests/IppPeer.h"
 
+#include "outside/twapi/tests/LibraryExports.h"
+
 #include <cups/cups.h>
 
 #include <arpa/inet.h>
@@ -16,20 +18,6 @@
 namespace twapitest {
 
 namespace {
-
-int FreeTcpPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
-}
 
 bool Answers(int port) {
     http_t* http =
@@ -49,7 +37,7 @@ bool Answers(int port) {
 } // namespace
 
 IppPeer::IppPeer(const std::string& directory, const std::string& script)
-    : directory_(directory + "/ipp"), port_(FreeTcpPort()) {
+    : directory_(directory + "/ipp"), port_(FreeLoopbackPort(SOCK_STREAM)) {
     std::system(("mkdir -p '" + directory_ + "/spool'").c_str());
     {
         std::ofstream conf(directory_ + "/bus.conf");
@@ -75,9 +63,22 @@ IppPeer::IppPeer(const std::string& directory, const std::string& script)
     if (bus_->ReadLine(10000).empty())
         return;
     ::setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + directory_ + "/bus").c_str(), 1);
-    avahi_ = std::make_unique<orbtest::ChildProcess>(
-        "/usr/sbin/avahi-daemon", std::vector<std::string>{"--no-drop-root", "--no-chroot", "--no-rlimits",
-                                                           "-f", directory_ + "/avahi.conf"});
+    // avahi-daemon keeps its pid file and socket in one directory of the machine; as root it gets a
+    // private one in a mount namespace of its own, so that the machine's own daemon or another test's
+    // does not stop it from starting.
+    const std::string avahi =
+        "/usr/sbin/avahi-daemon --no-drop-root --no-chroot --no-rlimits -f '" + directory_ + "/avahi.conf'";
+    if (::geteuid() == 0 && ::access("/usr/bin/unshare", X_OK) == 0)
+        avahi_ = std::make_unique<orbtest::ChildProcess>(
+            "/usr/bin/unshare",
+            std::vector<std::string>{
+                "--mount", "--propagation", "private", "/bin/sh", "-c",
+                "mkdir -p /run/avahi-daemon && mount -t tmpfs tmpfs /run/avahi-daemon && exec " + avahi});
+    else
+        avahi_ = std::make_unique<orbtest::ChildProcess>(
+            "/usr/sbin/avahi-daemon",
+            std::vector<std::string>{"--no-drop-root", "--no-chroot", "--no-rlimits", "-f",
+                                     directory_ + "/avahi.conf"});
     StartPrinter();
 }
 
@@ -98,15 +99,23 @@ void IppPeer::StopPrinter() {
 
 bool IppPeer::StartPrinter() {
     StopPrinter();
-    printer_ = std::make_unique<orbtest::ChildProcess>(
-        "/usr/sbin/ippeveprinter",
-        std::vector<std::string>{"-n", "localhost", "-p", std::to_string(port_), "-d", directory_ + "/spool",
-                                 "-f", "text/plain", "-M", "Test", "-m", "Laser 9000", "-c",
-                                 directory_ + "/print.sh", "Test Printer"});
-    for (int attempt = 0; attempt < 200 && !answering_; ++attempt) {
+    auto start = [this] {
+        printer_ = std::make_unique<orbtest::ChildProcess>(
+            "/usr/sbin/ippeveprinter",
+            std::vector<std::string>{"-n", "localhost", "-p", std::to_string(port_), "-d",
+                                     directory_ + "/spool", "-f", "text/plain", "-M", "Test", "-m",
+                                     "Laser 9000", "-c", directory_ + "/print.sh", "Test Printer"});
+    };
+    start();
+    // ippeveprinter makes its key and certificate first: on a busy machine that takes a while. It ends
+    // when the DNS-SD daemon is not on the bus yet: then it is started again.
+    for (int attempt = 0; attempt < 600 && !answering_; ++attempt) {
         answering_ = Answers(port_);
-        if (!answering_)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (answering_)
+            break;
+        if (printer_->Ended())
+            start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return answering_;
 }

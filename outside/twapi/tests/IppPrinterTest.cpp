@@ -5,10 +5,9 @@
 #include "outside/ber/tests/NetSnmpPeer.h"
 #include "outside/twapi/OwnerHost.h"
 #include "outside/twapi/tests/IppPeer.h"
-#include "outside/twapi/tests/ModuleLoader.h"
+#include "outside/twapi/tests/LibraryExports.h"
 
 #include "host/base/SystemInfo.h"
-#include "host/registry/UniqueKey.h"
 #include "host/window/MessageApi.h"
 #include "host/window/WindowApi.h"
 #include "testing/ScopedEnvironment.h"
@@ -30,31 +29,11 @@ namespace {
 using host::BYTE;
 using Clock = std::chrono::steady_clock;
 
-void WriteRegistry(const std::string& path, const char* name, const std::string* text, long dword) {
-    host::UniqueKey key;
-    host::RegCreateKeyExA(host::HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, host::KEY_ALL_ACCESS,
-                          nullptr, key.put(), nullptr);
-    if (text != nullptr) {
-        host::RegSetValueExA(key.get(), name, 0, host::REG_SZ, reinterpret_cast<const BYTE*>(text->c_str()),
-                             static_cast<host::DWORD>(text->size() + 1));
-        return;
-    }
-    const auto v = static_cast<host::DWORD>(dword);
-    host::RegSetValueExA(key.get(), name, 0, host::REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v);
-}
-
 std::string ThisComputer() {
     char name[64] = {};
     host::DWORD size = sizeof name;
     return host::GetComputerNameA(name, &size) ? std::string(name, size) : std::string();
 }
-
-struct Library : twapitest::LoadedModule {
-    template <typename F>
-    F* Get(const char* name) {
-        return reinterpret_cast<F*>(Proc(name));
-    }
-};
 
 struct Status {
     int result = 0;
@@ -68,8 +47,8 @@ struct Status {
 class IppPrinter : public ::testing::Test {
 protected:
     // A job prints for a second, then runs out of paper for two, then ends; a job whose document says
-    // "slow" prints for twenty seconds.
-    static constexpr const char* kScript = "if grep -q slow \"$1\"; then sleep 20; exit 0; fi\n"
+    // "slow" prints for six seconds.
+    static constexpr const char* kScript = "if grep -q slow \"$1\"; then sleep 6; exit 0; fi\n"
                                            "sleep 1\n"
                                            "echo 'STATE: +media-empty-error' >&2\n"
                                            "echo 'ATTR: marker-levels=5' >&2\n"
@@ -80,9 +59,8 @@ protected:
         computer.Set("ORB_COMPUTERNAME", "ORBTESTPC");
         ASSERT_NE(lib.module, nullptr);
         ASSERT_TRUE(peer.running()) << "ippeveprinter did not start";
-        const std::string device = peer.Uri();
-        WriteRegistry("Software\\NORVA\\TWAPI\\Ports\\IPP1:", "Device", &device, 0);
-        WriteRegistry("Software\\NORVA\\TWAPI", "TimeoutMs", nullptr, 2000);
+        twapitest::RouteDevice("IPP1:", peer.Uri());
+        twapitest::SetTimeoutMs(2000);
         ASSERT_EQ(Initialize(), 0);
         handle = Open(0, "IPP1:", 0x10000006);
         ASSERT_GE(handle, 1);
@@ -118,56 +96,22 @@ protected:
         }
         return false;
     }
-    std::string StateText() {
-        std::vector<BYTE> text(512);
-        int size = static_cast<int>(text.size());
-        return GetEnv(TW_ENV_STATE_TEXT, "IPP1:", text.data(), &size) < 0
-                   ? "?"
-                   : std::string(reinterpret_cast<const char*>(text.data()));
-    }
-    // The next data on a channel within the time, or nothing.
-    std::string Answer(int h, host::HWND window, int waitMs) {
-        host::MSG m{};
-        const auto until = Clock::now() + std::chrono::milliseconds(waitMs);
-        while (!host::PeekMessageA(&m, window, TW_DATA_NOTICE, TW_DATA_NOTICE, host::PM_REMOVE)) {
-            if (Clock::now() >= until)
-                return {};
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        int size = 0;
-        if (Receive(h, nullptr, &size, 0) != TW_ERR_BUFFER)
-            return {};
-        std::string data(static_cast<std::size_t>(size), '\0');
-        Receive(h, reinterpret_cast<BYTE*>(data.data()), &size, 0);
-        return data;
-    }
-    host::HWND MakeWindow() {
-        host::WNDCLASSA wc{};
-        wc.lpfnWndProc = [](host::HWND w, host::UINT msg, host::WPARAM wp, host::LPARAM lp) {
-            return host::DefWindowProcA(w, msg, wp, lp);
-        };
-        wc.lpszClassName = "IppPrinterTestWindow";
-        host::RegisterClassA(&wc);
-        return host::CreateWindowExA(0, "IppPrinterTestWindow", "", 0, 0, 0, 10, 10, nullptr, nullptr,
-                                     nullptr, nullptr);
-    }
+    std::string StateText() { return lib.StateText("IPP1:"); }
+    std::string Answer(int h, host::HWND window, int waitMs) { return lib.TakeAnswer(h, window, waitMs); }
 
     orbtest::ScopedEnvironment computer;
     orbtest::TempRoot root;
     twapitest::IppPeer peer{root.path(), kScript};
-    Library lib;
+    twapitest::LibraryExports lib;
     int handle = -1;
-    decltype(&TWInitialize) Initialize = lib.Get<int WINAPI()>("TWInitialize");
-    decltype(&TWRelease) Release = lib.Get<int WINAPI()>("TWRelease");
-    decltype(&TWGetDeviceID) GetDeviceID =
-        lib.Get<int WINAPI(int, const char*, BYTE*, int*)>("TWGetDeviceID");
-    decltype(&TWOpenChannel) Open = lib.Get<int WINAPI(int, const char*, host::DWORD)>("TWOpenChannel");
-    decltype(&TWCloseChannel) Close = lib.Get<int WINAPI(int)>("TWCloseChannel");
-    decltype(&TWSetOption) SetOption = lib.Get<int WINAPI(int, int, void*)>("TWSetOption");
-    decltype(&TWGetStatus) GetStatus = lib.Get<int WINAPI(int, BYTE*, int*)>("TWGetStatus");
-    decltype(&TWReceive) Receive = lib.Get<int WINAPI(int, BYTE*, int*, int)>("TWReceive");
-    decltype(&TWSend) Send = lib.Get<int WINAPI(int, const BYTE*, int)>("TWSend");
-    decltype(&TWGetEnvInfo) GetEnv = lib.Get<int WINAPI(int, const char*, BYTE*, int*)>("TWGetEnvInfo");
+    decltype(&TWInitialize)& Initialize = lib.Initialize;
+    decltype(&TWRelease)& Release = lib.Release;
+    decltype(&TWGetDeviceID)& GetDeviceID = lib.GetDeviceID;
+    decltype(&TWOpenChannel)& Open = lib.Open;
+    decltype(&TWCloseChannel)& Close = lib.Close;
+    decltype(&TWSetOption)& SetOption = lib.SetOption;
+    decltype(&TWGetStatus)& GetStatus = lib.GetStatus;
+    decltype(&TWSend)& Send = lib.Send;
 };
 
 TEST_F(IppPrinter, AnIdlePrinterIsReadyWithItsTraysSuppliesAndDeviceId) {
@@ -212,7 +156,7 @@ TEST_F(IppPrinter, AJobOfAnotherUserHasNoOwnerOfThisComputer) {
 }
 
 TEST_F(IppPrinter, CancelPrintingCancelsTheJobInProgressAndIsAnsweredContinueIsNot) {
-    host::HWND window = MakeWindow();
+    host::HWND window = twapitest::MakeNoticeWindow();
     ASSERT_EQ(SetOption(handle, TW_OPTION_NOTIFY_WINDOW, &window), 0);
     const BYTE resume[] = {0xFF, 0x77, 0xC3, 0x00};
     ASSERT_EQ(Send(handle, resume, 4), 4);

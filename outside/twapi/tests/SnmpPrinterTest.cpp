@@ -3,10 +3,9 @@
 #include "outside/twapi/TwApi.h"
 
 #include "outside/ber/tests/NetSnmpPeer.h"
-#include "outside/twapi/tests/ModuleLoader.h"
+#include "outside/twapi/tests/LibraryExports.h"
 #include "outside/twapi/tests/SnmpdPeer.h"
 
-#include "host/registry/UniqueKey.h"
 #include "host/window/MessageApi.h"
 #include "host/window/WindowApi.h"
 #include "testing/TempRoot.h"
@@ -27,19 +26,6 @@ namespace {
 
 using host::BYTE;
 using Fixture = std::vector<std::string>;
-
-void WriteRegistry(const std::string& path, const char* name, const std::string* text, long dword) {
-    host::UniqueKey key;
-    host::RegCreateKeyExA(host::HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, host::KEY_ALL_ACCESS,
-                          nullptr, key.put(), nullptr);
-    if (text != nullptr) {
-        host::RegSetValueExA(key.get(), name, 0, host::REG_SZ, reinterpret_cast<const BYTE*>(text->c_str()),
-                             static_cast<host::DWORD>(text->size() + 1));
-        return;
-    }
-    const auto v = static_cast<host::DWORD>(dword);
-    host::RegSetValueExA(key.get(), name, 0, host::REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v);
-}
 
 // The fixture with lines replaced (by their OID) or added, and lines under the `drop` prefixes removed.
 Fixture Changed(const Fixture& base, const Fixture& set, const Fixture& drop = {}) {
@@ -67,21 +53,13 @@ Fixture Alert(int severity, int group, int code, const std::string& description)
             row + "8.1.1 string " + description};
 }
 
-struct Library : twapitest::LoadedModule {
-    template <typename F>
-    F* Get(const char* name) {
-        return reinterpret_cast<F*>(Proc(name));
-    }
-};
-
 class SnmpPrinter : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(lib.module, nullptr);
         ASSERT_TRUE(agent.running()) << "snmpd did not start";
-        const std::string device = agent.Device();
-        WriteRegistry("Software\\NORVA\\TWAPI\\Ports\\NET1:", "Device", &device, 0);
-        WriteRegistry("Software\\NORVA\\TWAPI", "TimeoutMs", nullptr, 1000);
+        twapitest::RouteDevice("NET1:", agent.Device());
+        twapitest::SetTimeoutMs(1000);
         ASSERT_EQ(Initialize(), 0);
     }
     void TearDown() override { Release(); }
@@ -103,30 +81,20 @@ protected:
         Close(h);
         return block;
     }
-    std::string StateText() {
-        std::vector<BYTE> text(512);
-        int size = static_cast<int>(text.size());
-        if (GetEnv(TW_ENV_STATE_TEXT, "NET1:", text.data(), &size) < 0)
-            return "?";
-        return std::string(reinterpret_cast<const char*>(text.data()));
-    }
+    std::string StateText() { return lib.StateText("NET1:"); }
 
     orbtest::TempRoot root;
     twapitest::SnmpdPeer agent{root.path(), twapitest::ReadyPrinterFixture()};
-    Library lib;
-    decltype(&TWInitialize) Initialize = lib.Get<int WINAPI()>("TWInitialize");
-    decltype(&TWRelease) Release = lib.Get<int WINAPI()>("TWRelease");
-    decltype(&TWGetDeviceID) GetDeviceID =
-        lib.Get<int WINAPI(int, const char*, BYTE*, int*)>("TWGetDeviceID");
-    decltype(&TWGetAvailableChannel) GetChannels =
-        lib.Get<int WINAPI(int, const char*, BYTE*, int*)>("TWGetAvailableChannel");
-    decltype(&TWOpenChannel) Open = lib.Get<int WINAPI(int, const char*, host::DWORD)>("TWOpenChannel");
-    decltype(&TWCloseChannel) Close = lib.Get<int WINAPI(int)>("TWCloseChannel");
-    decltype(&TWSetOption) SetOption = lib.Get<int WINAPI(int, int, void*)>("TWSetOption");
-    decltype(&TWGetStatus) GetStatus = lib.Get<int WINAPI(int, BYTE*, int*)>("TWGetStatus");
-    decltype(&TWReceive) Receive = lib.Get<int WINAPI(int, BYTE*, int*, int)>("TWReceive");
-    decltype(&TWSend) Send = lib.Get<int WINAPI(int, const BYTE*, int)>("TWSend");
-    decltype(&TWGetEnvInfo) GetEnv = lib.Get<int WINAPI(int, const char*, BYTE*, int*)>("TWGetEnvInfo");
+    twapitest::LibraryExports lib;
+    decltype(&TWInitialize)& Initialize = lib.Initialize;
+    decltype(&TWRelease)& Release = lib.Release;
+    decltype(&TWGetDeviceID)& GetDeviceID = lib.GetDeviceID;
+    decltype(&TWGetAvailableChannel)& GetChannels = lib.GetChannels;
+    decltype(&TWOpenChannel)& Open = lib.Open;
+    decltype(&TWCloseChannel)& Close = lib.Close;
+    decltype(&TWSetOption)& SetOption = lib.SetOption;
+    decltype(&TWGetStatus)& GetStatus = lib.GetStatus;
+    decltype(&TWSend)& Send = lib.Send;
 };
 
 int StatusNumber(const std::vector<BYTE>& b) {
@@ -258,22 +226,13 @@ TEST_F(SnmpPrinter, APrinterThatVanishesIsAnErrorWithinTheTimeoutAndComesBack) {
     Close(h);
 }
 
-host::LRESULT QuietProc(host::HWND hwnd, host::UINT msg, host::WPARAM w, host::LPARAM l) {
-    return host::DefWindowProcA(hwnd, msg, w, l);
-}
-
 TEST_F(SnmpPrinter, CommandRequestsGoAsDatagramsAndTheAnswersComeBackAsChannelData) {
     // The printer's command object answers with the id at byte 5 of its value.
     agent.SetFixture(
         Changed(twapitest::ReadyPrinterFixture(),
                 {".1.3.6.1.4.1.7342.1.1.3.1.8.1.1.2.3.7.0.0.113.119 octet 00 00 00 00 71 77 00 00 00 "
                  "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"}));
-    host::WNDCLASSA wc{};
-    wc.lpfnWndProc = QuietProc;
-    wc.lpszClassName = "SnmpPrinterTestWindow";
-    host::RegisterClassA(&wc);
-    host::HWND window = host::CreateWindowExA(0, "SnmpPrinterTestWindow", "", 0, 0, 0, 10, 10, nullptr,
-                                              nullptr, nullptr, nullptr);
+    host::HWND window = twapitest::MakeNoticeWindow();
     const int h = Open(0, "NET1:", 4);
     ASSERT_GE(h, 1);
     ASSERT_EQ(SetOption(h, TW_OPTION_NOTIFY_WINDOW, &window), 0);
@@ -285,17 +244,7 @@ TEST_F(SnmpPrinter, CommandRequestsGoAsDatagramsAndTheAnswersComeBackAsChannelDa
     const std::string envelope = netsnmppeer::Build(request);
     ASSERT_EQ(envelope.size(), 53u) << "the command envelope of command 0";
     ASSERT_EQ(Send(h, reinterpret_cast<const BYTE*>(envelope.data()), static_cast<int>(envelope.size())), 53);
-    host::MSG m{};
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!host::PeekMessageA(&m, window, TW_DATA_NOTICE, TW_DATA_NOTICE, host::PM_REMOVE) &&
-           std::chrono::steady_clock::now() < giveUp)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_EQ(m.message, TW_DATA_NOTICE);
-    EXPECT_EQ(m.wParam, static_cast<host::WPARAM>(h));
-    int size = 0;
-    ASSERT_EQ(Receive(h, nullptr, &size, 0), TW_ERR_BUFFER);
-    std::string answer(static_cast<std::size_t>(size), '\0');
-    ASSERT_EQ(Receive(h, reinterpret_cast<BYTE*>(answer.data()), &size, 0), size);
+    const std::string answer = lib.TakeAnswer(h, window, 20000);
     netsnmppeer::Message parsed;
     ASSERT_TRUE(netsnmppeer::Parse(answer, &parsed));
     EXPECT_EQ(parsed.errorStatus, 0);
@@ -378,9 +327,8 @@ private:
 
 TEST_F(SnmpPrinter, MalformedAnswersNeverCrashAndNeverPassAsAStatus) {
     GarbageAgent garbage;
-    const std::string device = "snmp:127.0.0.1:" + std::to_string(garbage.port());
-    WriteRegistry("Software\\NORVA\\TWAPI\\Ports\\NET1:", "Device", &device, 0);
-    WriteRegistry("Software\\NORVA\\TWAPI", "TimeoutMs", nullptr, 300);
+    twapitest::RouteDevice("NET1:", "snmp:127.0.0.1:" + std::to_string(garbage.port()));
+    twapitest::SetTimeoutMs(300);
     int blocks = 0;
     for (int poll = 0; poll < 20; ++poll) {
         int result = 0;

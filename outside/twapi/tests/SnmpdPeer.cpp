@@ -1,6 +1,8 @@
 // Starting and stopping the snmpd of a test, and the fixture of a ready printer.
 #include "outside/twapi/tests/SnmpdPeer.h"
 
+#include "outside/twapi/tests/LibraryExports.h"
+
 #include "outside/twapi/SnmpSession.h"
 
 #include <arpa/inet.h>
@@ -15,27 +17,10 @@
 
 namespace twapitest {
 
-namespace {
-
-// A UDP port on 127.0.0.1 that nothing uses right now.
-int FreeUdpPort() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
-}
-
-} // namespace
+namespace {} // namespace
 
 SnmpdPeer::SnmpdPeer(const std::string& directory, const std::vector<std::string>& fixture)
-    : directory_(directory), port_(FreeUdpPort()) {
+    : directory_(directory), port_(FreeLoopbackPort(SOCK_DGRAM)) {
     std::filesystem::create_directories(directory_);
     SetFixture(fixture);
     std::ofstream conf(directory_ + "/snmpd.conf");
