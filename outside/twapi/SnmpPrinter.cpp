@@ -5,6 +5,8 @@
 #include "outside/twapi/TwApi.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 
 namespace twapi {
 
@@ -236,19 +238,56 @@ PrinterState StateOf(std::int64_t deviceStatus, std::int64_t printerStatus) {
     return deviceStatus == 5 ? PrinterState::Stopped : PrinterState::Unknown; // down
 }
 
+// The SNMP version each agent answered, so that an SNMPv1 printer is not asked in SNMPv2c first on
+// every poll.
+struct KnownVersions {
+    std::mutex mutex;
+    std::map<std::string, std::int64_t> versions;
+};
+
+KnownVersions& TheKnownVersions() {
+    static KnownVersions known;
+    return known;
+}
+
+std::string AgentKey(const DeviceAddress& device) {
+    return device.host + ":" + std::to_string(device.port) + "/" + device.community;
+}
+
+// A session with the agent's known version, that keeps the version it finds when it goes.
+class AgentSession : public SnmpSession {
+public:
+    AgentSession(UdpPeer& peer, const DeviceAddress& device, int timeoutMs)
+        : SnmpSession(peer, device.community, Clock::now() + std::chrono::milliseconds(timeoutMs)),
+          key_(AgentKey(device)) {
+        std::lock_guard lock(TheKnownVersions().mutex);
+        auto it = TheKnownVersions().versions.find(key_);
+        if (it != TheKnownVersions().versions.end())
+            UseVersion(it->second);
+    }
+    // Keeps the version of an agent that answered.
+    void Answered() {
+        std::lock_guard lock(TheKnownVersions().mutex);
+        TheKnownVersions().versions[key_] = version();
+    }
+
+private:
+    std::string key_;
+};
+
 } // namespace
 
 int ReadSnmpReport(const DeviceAddress& device, int timeoutMs, PrinterReport* report) {
     UdpPeer peer;
     if (!peer.Open(device.host, device.port))
         return TW_ERR_UNREACHABLE;
-    SnmpSession session(peer, device.community,
-                        SnmpSession::Clock::now() + std::chrono::milliseconds(timeoutMs));
+    AgentSession session(peer, device, timeoutMs);
     std::vector<ber::Binding> values;
     if (int asked =
             session.Get({kHrDeviceStatus, kHrPrinterStatus, kHrPrinterErrorState, kPrtConsoleText}, &values);
         asked != 0)
         return asked;
+    session.Answered();
     *report = PrinterReport();
     report->state = StateOf(Integer(values, 0, 0), Integer(values, 1, 0));
     report->jobActive = report->state == PrinterState::Printing;
@@ -285,13 +324,13 @@ int ReadSnmpDeviceId(const DeviceAddress& device, int timeoutMs, std::string* de
     UdpPeer peer;
     if (!peer.Open(device.host, device.port))
         return TW_ERR_UNREACHABLE;
-    SnmpSession session(peer, device.community,
-                        SnmpSession::Clock::now() + std::chrono::milliseconds(timeoutMs));
+    AgentSession session(peer, device, timeoutMs);
     std::vector<ber::Binding> values;
     if (int asked =
             session.Get({kIeee1284DeviceId, kPrtGeneralPrinterName, kHrDeviceDescr, kSysDescr}, &values);
         asked != 0)
         return asked;
+    session.Answered();
     const std::string given = Printable(Text(values, 0));
     if (given.find("MDL:") != std::string::npos) {
         *deviceId = given;

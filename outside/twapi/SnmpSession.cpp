@@ -18,9 +18,10 @@ bool HasValue(const ber::Binding& binding) {
            binding.type != ber::kNoSuchInstance && binding.type != ber::kEndOfMibView;
 }
 
-int SnmpSession::Get(const std::vector<ber::Oid>& names, std::vector<ber::Binding>* values, bool next) {
+int SnmpSession::Ask(const std::vector<ber::Oid>& names, bool next, Clock::time_point deadline,
+                     ber::SnmpMessage* response) {
     ber::SnmpMessage request;
-    request.version = ber::kSnmpV2c;
+    request.version = version_;
     request.community = community_;
     request.pduType = next ? ber::kGetNextRequest : ber::kGetRequest;
     request.requestId = nextId_++;
@@ -32,24 +33,74 @@ int SnmpSession::Get(const std::vector<ber::Oid>& names, std::vector<ber::Bindin
         return TW_ERR_UNREACHABLE;
     for (;;) {
         const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
             return TW_ERR_UNREACHABLE;
         std::string datagram;
         const int got = peer_.Receive(&datagram, static_cast<int>(left));
         if (got <= 0)
             return TW_ERR_UNREACHABLE;
-        ber::SnmpMessage response;
         // Anything but the response to this request (a late answer to an earlier one, garbage) is
         // passed over while time is left.
-        if (!ber::DecodeSnmpMessage(datagram, &response) || response.pduType != ber::kGetResponse ||
-            response.requestId != request.requestId)
+        if (!ber::DecodeSnmpMessage(datagram, response) || response->pduType != ber::kGetResponse ||
+            response->requestId != request.requestId)
             continue;
-        if (response.errorStatus != ber::kNoError || response.bindings.size() != names.size())
-            return TW_ERR_FAILED;
-        *values = std::move(response.bindings);
         return 0;
     }
+}
+
+int SnmpSession::Get(const std::vector<ber::Oid>& names, std::vector<ber::Binding>* values, bool next) {
+    // An agent that has not answered yet is asked in SNMPv2c for the first half of the time, then in
+    // SNMPv1 (an SNMPv1 agent drops what it does not speak); the version that answered is kept.
+    if (!versionKnown_ && version_ == ber::kSnmpV2c) {
+        const Clock::time_point half = Clock::now() + (deadline_ - Clock::now()) / 2;
+        ber::SnmpMessage response;
+        const int asked = Ask(names, next, half, &response);
+        if (asked == 0) {
+            versionKnown_ = true;
+            return Fit(names, response, values);
+        }
+        version_ = ber::kSnmpV1;
+    }
+    // SNMPv1 answers a missing object with noSuchName and the binding's index for the whole request:
+    // that binding is marked missing and the others asked again.
+    std::vector<std::size_t> asking(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i)
+        asking[i] = i;
+    values->assign(names.size(), ber::Binding{});
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        (*values)[i].name = names[i];
+        (*values)[i].type = ber::kNoSuchObject;
+    }
+    while (!asking.empty()) {
+        std::vector<ber::Oid> subset;
+        for (std::size_t i : asking)
+            subset.push_back(names[i]);
+        ber::SnmpMessage response;
+        if (int asked = Ask(subset, next, deadline_, &response); asked != 0)
+            return asked;
+        versionKnown_ = true;
+        if (response.errorStatus == ber::kNoSuchName && response.errorIndex >= 1 &&
+            response.errorIndex <= static_cast<std::int64_t>(asking.size()) && version_ == ber::kSnmpV1) {
+            asking.erase(asking.begin() + static_cast<std::ptrdiff_t>(response.errorIndex - 1));
+            continue;
+        }
+        std::vector<ber::Binding> got;
+        if (int fit = Fit(subset, response, &got); fit != 0)
+            return fit;
+        for (std::size_t k = 0; k < asking.size(); ++k)
+            (*values)[asking[k]] = std::move(got[k]);
+        return 0;
+    }
+    return 0;
+}
+
+int SnmpSession::Fit(const std::vector<ber::Oid>& names, const ber::SnmpMessage& response,
+                     std::vector<ber::Binding>* values) {
+    if (response.errorStatus != ber::kNoError || response.bindings.size() != names.size())
+        return TW_ERR_FAILED;
+    *values = response.bindings;
+    return 0;
 }
 
 int SnmpSession::Walk(const ber::Oid& entry, const std::vector<std::uint32_t>& columns, std::size_t maxRows,

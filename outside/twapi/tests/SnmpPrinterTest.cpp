@@ -347,3 +347,23 @@ TEST_F(SnmpPrinter, MalformedAnswersNeverCrashAndNeverPassAsAStatus) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SnmpPrinter, AnSnmpV1PrinterIsReadInSnmpV1WithItsMissingObjectsLeftOut) {
+    // The fixture has no console text: SNMPv1 answers that with noSuchName for the whole request.
+    twapitest::SnmpdPeer v1(root.path() + "/v1", twapitest::ReadyPrinterFixture(), true);
+    ASSERT_TRUE(v1.running());
+    twapitest::RouteDevice("NET1:", v1.Device());
+    for (int poll = 0; poll < 2; ++poll) {
+        int result = 0;
+        const std::vector<BYTE> block = Status(&result);
+        ASSERT_EQ(result, 256) << "poll " << poll;
+        EXPECT_EQ(StatusNumber(block), 1000);
+        EXPECT_EQ(block[122], 80);
+        EXPECT_EQ(block[135], 80);
+        EXPECT_EQ(block[130], 0x1E);
+    }
+}
+
+} // namespace

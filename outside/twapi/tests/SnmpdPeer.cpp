@@ -19,13 +19,17 @@ namespace twapitest {
 
 namespace {} // namespace
 
-SnmpdPeer::SnmpdPeer(const std::string& directory, const std::vector<std::string>& fixture)
+SnmpdPeer::SnmpdPeer(const std::string& directory, const std::vector<std::string>& fixture, bool v1Only)
     : directory_(directory), port_(FreeLoopbackPort(SOCK_DGRAM)) {
     std::filesystem::create_directories(directory_);
     SetFixture(fixture);
     std::ofstream conf(directory_ + "/snmpd.conf");
     conf << "agentaddress udp:127.0.0.1:" << port_ << "\n"
-         << "rocommunity public 127.0.0.1\nrocommunity kestra 127.0.0.1\n"
+         << (v1Only
+                 ? "com2sec v1only 127.0.0.1 public\ngroup v1group v1 v1only\nview everything included .1\n"
+                   "access v1group \"\" v1 noauth exact everything none none\n"
+                 : "rocommunity public 127.0.0.1\n")
+         << "rocommunity kestra 127.0.0.1\n"
          << "[snmp] persistentDir " << directory_ << "/persist\n"
          << "dontLogTCPWrappersConnects yes\nsysDescr Test Laser 9000 (a test printer)\n";
     for (const char* subtree :

@@ -14,7 +14,8 @@ class SnmpdPeer {
 public:
     // Starts snmpd with communities "public" (status reads) and "kestra" (commands) over `fixture`
     // lines ("OID TYPE VALUE"); waits until it answers.
-    SnmpdPeer(const std::string& directory, const std::vector<std::string>& fixture);
+    // With v1Only, community "public" is answered in SNMPv1 alone (an SNMPv2c request gets no answer).
+    SnmpdPeer(const std::string& directory, const std::vector<std::string>& fixture, bool v1Only = false);
     ~SnmpdPeer();
 
     bool running() const { return answering_; }
