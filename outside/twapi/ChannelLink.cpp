@@ -13,7 +13,7 @@ std::unique_ptr<ChannelLink> MakeChannelLink(const DeviceAddress& device, std::u
     case DeviceKind::Simulated:
         return std::make_unique<SimLink>(device.name, id, std::move(deliver));
     case DeviceKind::Snmp:
-        return std::make_unique<SnmpLink>(device, std::move(deliver));
+        return std::make_unique<SnmpLink>(device, id, std::move(deliver));
     case DeviceKind::Ipp:
         return std::make_unique<IppLink>(device, std::move(deliver));
     }

@@ -3,6 +3,8 @@
 
 #include "outside/ber/SnmpMessage.h"
 
+#include <vector>
+
 namespace twapi {
 
 namespace {
@@ -82,6 +84,32 @@ std::string SuccessAnswer(const ControlCommand& command) {
     response.bindings[0].type = ber::kOctetString;
     response.bindings[0].value = value;
     return ber::EncodeSnmpMessage(response);
+}
+
+std::string CommandRequest(const ControlCommand& local, const std::string& community,
+                           std::int32_t requestId) {
+    const std::uint32_t id = local.reset ? 0 : static_cast<std::uint32_t>(local.id);
+    static const std::vector<std::uint32_t> kBytes[] = {{0x71}, {0x70, 1, 0}, {0x73, 5, 0}, {0x70, 0, 0}};
+    const std::vector<std::uint32_t>& bytes = kBytes[local.reset ? 1 : local.command & 3];
+    ber::SnmpMessage request;
+    request.version = ber::kSnmpV1;
+    request.community = community;
+    request.pduType = ber::kGetRequest;
+    request.requestId = requestId;
+    ber::Oid name = kCommandObject;
+    name.push_back(bytes[0]);
+    name.push_back(id);
+    name.insert(name.end(), bytes.begin() + 1, bytes.end());
+    request.bindings.push_back({name, ber::kNull, {}});
+    return ber::EncodeSnmpMessage(request);
+}
+
+bool IsCommandSuccess(const std::string& datagram, std::int32_t requestId) {
+    ber::SnmpMessage response;
+    std::string value;
+    return ber::DecodeSnmpMessage(datagram, &response) && response.pduType == ber::kGetResponse &&
+           response.requestId == requestId && response.errorStatus == ber::kNoError &&
+           !response.bindings.empty() && ber::BindingText(response.bindings[0], &value) && value.size() >= 20;
 }
 
 } // namespace twapi

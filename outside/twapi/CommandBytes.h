@@ -3,6 +3,7 @@
 // recognises as a command's success.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -21,5 +22,12 @@ std::optional<ControlCommand> ReadControlCommand(const std::string& bytes);
 // The answer to a command that was done: a 32-byte local block echoing id and command, or a GetResponse
 // naming the command object with a 24-byte value whose byte 5 is the id.
 std::string SuccessAnswer(const ControlCommand& command);
+
+// The printer's command request for a local command: an SNMPv1 GetRequest under `community` with
+// `requestId`, naming the command object of the command's bytes (the reset is command 1 with id 0).
+std::string CommandRequest(const ControlCommand& local, const std::string& community, std::int32_t requestId);
+// Whether `datagram` is the printer's successful answer to the request with `requestId`: a GetResponse
+// without error whose first value is a string of at least 20 bytes.
+bool IsCommandSuccess(const std::string& datagram, std::int32_t requestId);
 
 } // namespace twapi

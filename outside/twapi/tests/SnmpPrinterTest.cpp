@@ -252,6 +252,22 @@ TEST_F(SnmpPrinter, CommandRequestsGoAsDatagramsAndTheAnswersComeBackAsChannelDa
     ASSERT_GE(parsed.bindings[0].octets.size(), 20u);
     EXPECT_EQ(static_cast<unsigned char>(parsed.bindings[0].octets[5]), 0x77u);
     Close(h);
+
+    // On the status channel the monitor writes local blocks: they go as the same request, and the
+    // printer's answer comes back as the local answer; a command the printer has no object for stays
+    // unanswered.
+    const int status = Open(0, "NET1:", 0x10000006);
+    ASSERT_GE(status, 1);
+    ASSERT_EQ(SetOption(status, TW_OPTION_NOTIFY_WINDOW, &window), 0);
+    const BYTE local[] = {0xFF, 0x77, 0xC3, 0x00};
+    ASSERT_EQ(Send(status, local, 4), 4);
+    const std::string localAnswer = lib.TakeAnswer(status, window, 20000);
+    ASSERT_EQ(localAnswer.size(), 32u);
+    EXPECT_EQ(localAnswer.substr(0, 4), std::string("\xFF\x77\xC3\x00", 4));
+    const BYTE unknown[] = {0xFF, 0x77, 0xC3, 0x03};
+    ASSERT_EQ(Send(status, unknown, 4), 4);
+    EXPECT_EQ(lib.TakeAnswer(status, window, 1500), "");
+    Close(status);
     host::DestroyWindow(window);
 }
 
