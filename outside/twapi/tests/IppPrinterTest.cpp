@@ -241,3 +241,17 @@ TEST(OwnerHost, AJobOfThisComputerIsThisComputersAndAnotherOnesIsNot) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(IppPrinter, AnIppsAddressIsReadOverTls) {
+    twapitest::RouteDevice("IPPS1:", "ipps://" + peer.Uri().substr(std::string("ipp://").size()));
+    const int h = Open(0, "IPPS1:", 0x10000006);
+    ASSERT_GE(h, 1);
+    int size = 0;
+    EXPECT_EQ(GetStatus(h, nullptr, &size), TW_ERR_BUFFER) << lib.StateText("IPPS1:");
+    EXPECT_EQ(size, 256);
+    Close(h);
+}
+
+} // namespace
