@@ -84,6 +84,7 @@ private:
 class CupsQueue : public ::testing::Test {
 protected:
     void SetUp() override {
+        computer.Set("ORB_COMPUTERNAME", "ORBTESTPC");
         ASSERT_TRUE(cupsd.ready()) << "cupsd did not start";
         twapitest::RouteDevice("CUPS1:", cupsd.Uri());
         ASSERT_EQ(Initialize(), 0);
@@ -97,13 +98,25 @@ protected:
         Release();
         host::DestroyWindow(window);
     }
-    int StatusNumber() {
+    std::vector<BYTE> Block() {
         int size = 0;
         if (GetStatus(handle, nullptr, &size) != TW_ERR_BUFFER)
-            return -1;
+            return {};
         std::vector<BYTE> block(static_cast<std::size_t>(size));
         GetStatus(handle, block.data(), &size);
-        return block[18] | (block[19] << 8);
+        return block;
+    }
+    int StatusNumber() {
+        const std::vector<BYTE> block = Block();
+        return block.size() < 20 ? -1 : block[18] | (block[19] << 8);
+    }
+    // The owner host the block carries, without its padding.
+    std::string Owner() {
+        const std::vector<BYTE> block = Block();
+        if (block.size() < 109)
+            return "?";
+        std::string owner(reinterpret_cast<const char*>(&block[45]), 64);
+        return owner.erase(owner.find_last_not_of(' ') + 1);
     }
     bool Until(const std::function<bool()>& done) {
         const auto giveUp = Clock::now() + std::chrono::seconds(30);
@@ -120,6 +133,7 @@ protected:
         return lib.TakeAnswer(handle, window, waitMs);
     }
 
+    orbtest::ScopedEnvironment computer;
     orbtest::TempRoot root;
     Cupsd cupsd{root.path()};
     twapitest::LibraryExports lib;
@@ -147,6 +161,7 @@ TEST_F(CupsQueue, ContinueResumesAPausedQueue) {
 TEST_F(CupsQueue, ContinueReleasesAHeldJobAndCancelPrintingCancelsAWaitingOne) {
     ASSERT_EQ(cupsd.Run("/usr/bin/lp", {"-h", cupsd.Server(), "-d", "Q", "-H", "hold", cupsd.Document()}), 0);
     ASSERT_TRUE(Until([&] { return cupsd.Jobs().find("Q-") != std::string::npos; }));
+    EXPECT_EQ(Owner(), "ORBTESTPC") << "the queue says the job came from localhost: this computer's";
     const std::string released = Command({0xFF, 0x77, 0xC3, 0x00});
     ASSERT_EQ(released.size(), 32u) << "Release-Job done and answered";
     EXPECT_TRUE(Until([&] { return cupsd.Jobs().empty(); })) << "the released job printed: " << cupsd.Jobs();
