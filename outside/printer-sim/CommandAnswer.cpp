@@ -1,40 +1,23 @@
+// Answers of the simulated printer to the control commands written on its channels.
 #include "outside/printer-sim/CommandAnswer.h"
 
-#include "monitor/netcmd/CommandObject.h"
-#include "monitor/netcmd/SNMPPacket.h"
+#include "outside/ber/SnmpMessage.h"
 
-#include <cstring>
+#include <cstddef>
+#include <vector>
 
 namespace orbsim {
 
 namespace {
 
-constexpr unsigned char kGetRequest = 0xA0;
-constexpr unsigned char kGetResponse = 0xA2;
+// The printer's command objects: 1.3.6.1.4.1.7342.1.1.3.1.8.1.1.2, then 3.7.0.0, then the command bytes.
+const ber::Oid kCommandObject{1, 3, 6, 1, 4, 1, 7342, 1, 1, 3, 1, 8, 1, 1, 2, 3, 7, 0, 0};
+// The answer's value: the id of the command it answers stands at this offset.
+constexpr std::size_t kAnswerIdOffset = 5;
+constexpr std::size_t kAnswerValueSize = 24;
 
 unsigned char At(const std::string& bytes, std::size_t i) {
     return static_cast<unsigned char>(bytes[i]);
-}
-
-// One BER element: tag, definite length (short or long form), contents.
-std::string Element(unsigned char tag, const std::string& contents) {
-    std::string out(1, static_cast<char>(tag));
-    const std::size_t n = contents.size();
-    if (n < 0x80) {
-        out += static_cast<char>(n);
-    } else if (n < 0x100) {
-        out += '\x81';
-        out += static_cast<char>(n);
-    } else {
-        out += '\x82';
-        out += static_cast<char>(n >> 8);
-        out += static_cast<char>(n & 0xFF);
-    }
-    return out + contents;
-}
-
-std::string SmallInteger(unsigned char value) {
-    return Element(0x02, std::string(1, static_cast<char>(value)));
 }
 
 } // namespace
@@ -62,37 +45,36 @@ CommandReply AnswerLocalCommand(const std::string& bytes) {
 
 CommandReply AnswerNetworkCommand(const std::string& bytes) {
     CommandReply reply;
-    auto packet =
-        SNMPPacket::Create(reinterpret_cast<const host::BYTE*>(bytes.data()), static_cast<int>(bytes.size()));
-    if (!packet || packet->Analyse() != 0 || packet->PduType() != kGetRequest || packet->BindingCount() < 1)
+    ber::SnmpMessage request;
+    if (!ber::DecodeSnmpMessage(bytes, &request) || request.pduType != ber::kGetRequest ||
+        request.bindings.empty())
         return reply;
-    const SnmpElement* name = packet->BindingName(0);
-    if (name == nullptr)
+    const ber::Oid& name = request.bindings.front().name;
+    if (!ber::StartsWith(name, kCommandObject))
         return reply;
-    const int prefix = kCommandObjectPrefixSize + static_cast<int>(sizeof kCommandObjectRequest);
-    const host::BYTE* oid = name->Contents();
-    const int size = name->ContentsSize();
-    if (oid == nullptr || size < prefix ||
-        std::memcmp(oid, kCommandObjectPrefix, kCommandObjectPrefixSize) != 0)
-        return reply;
-    // The command bytes follow the prefix and 3.7.0.0: their first names the command, the second is the id.
-    const int commandSize = size - prefix;
-    const host::BYTE* command = oid + prefix;
-    const unsigned char id = commandSize >= 2 ? command[1] : 0;
+    // Each command byte is one sub-identifier: the first names the command, the second is the id.
+    std::vector<std::uint32_t> command(name.begin() + static_cast<std::ptrdiff_t>(kCommandObject.size()),
+                                       name.end());
+    for (std::uint32_t byte : command)
+        if (byte > 0xFF)
+            return reply;
+    const unsigned char id = command.size() >= 2 ? static_cast<unsigned char>(command[1]) : 0;
     reply.effect = CommandEffect::Command;
-    reply.command = commandSize >= 1 ? command[0] : -1;
-    if (commandSize == 4 && command[0] == 0x70 && id == 0 && command[2] == 1)
+    reply.command = command.empty() ? -1 : static_cast<int>(command[0]);
+    if (command.size() == 4 && command[0] == 0x70 && id == 0 && command[2] == 1)
         reply.effect = CommandEffect::Reset;
 
-    std::string value(24, '\0');
-    value[4] = static_cast<char>(commandSize >= 1 ? command[0] : 0);
-    value[kSnmpAnswerMarkOffset] = static_cast<char>(id);
-    const std::string binding =
-        Element(0x30, std::string(reinterpret_cast<const char*>(name->Encoding()), name->EncodingSize()) +
-                          Element(0x04, value));
-    const std::string pdu = Element(kGetResponse, SmallInteger(packet->RequestId()) + SmallInteger(0) +
-                                                      SmallInteger(0) + Element(0x30, binding));
-    reply.answer = Element(0x30, SmallInteger(0) + Element(0x04, packet->Community()) + pdu);
+    std::string value(kAnswerValueSize, '\0');
+    value[4] = static_cast<char>(command.empty() ? 0 : command[0]);
+    value[kAnswerIdOffset] = static_cast<char>(id);
+    ber::SnmpMessage response = request;
+    response.pduType = ber::kGetResponse;
+    response.errorStatus = 0;
+    response.errorIndex = 0;
+    response.bindings.resize(1);
+    response.bindings[0].type = ber::kOctetString;
+    response.bindings[0].value = value;
+    reply.answer = ber::EncodeSnmpMessage(response);
     return reply;
 }
 

@@ -1,3 +1,4 @@
+// An open channel: the received queue, the data notices and the link's writes.
 #include "outside/twapi/Channel.h"
 
 #include "outside/twapi/TwApi.h"
@@ -8,49 +9,44 @@
 
 namespace twapi {
 
-Channel::Channel(int handle, std::string device, std::uint32_t id)
+namespace {
+
+// Data kept unread on a channel: a device that floods it loses its oldest pieces, not our memory.
+constexpr std::size_t kMaxQueued = 256;
+constexpr int kMaxSend = 64 * 1024;
+
+} // namespace
+
+Channel::Channel(int handle, DeviceAddress device, std::uint32_t id)
     : handle_(handle), device_(std::move(device)), id_(id) {}
 
 Channel::~Channel() {
-    stream_.Shutdown();
-    if (reader_.joinable())
-        reader_.join();
+    link_.reset();
 }
 
 int Channel::Attach(int timeoutMs) {
-    stream_ = host::LocalStream::Connect(orbsim::StreamName(device_));
-    if (!stream_.valid() ||
-        !orbsim::WriteFrame(stream_, orbsim::FrameKind::Attach, orbsim::U32(id_), timeoutMs))
-        return TW_ERR_UNREACHABLE;
-    orbsim::FrameKind kind;
-    std::string body;
-    if (orbsim::ReadFrame(stream_, &kind, &body, timeoutMs) != 1 || kind != orbsim::FrameKind::Answer ||
-        body.size() < 4)
-        return TW_ERR_UNREACHABLE;
-    if (orbsim::ReadU32(body, 0) != 0)
+    link_ = MakeChannelLink(device_, id_, [this](std::string data) { Deliver(std::move(data)); });
+    if (link_ == nullptr)
         return TW_ERR_NO_CHANNEL;
-    reader_ = std::thread([this] { ReadLoop(); });
-    return 0;
+    const int attached = link_->Attach(timeoutMs);
+    if (attached != 0)
+        link_.reset();
+    return attached;
 }
 
-void Channel::ReadLoop() {
-    for (;;) {
-        orbsim::FrameKind kind;
-        std::string body;
-        // Blocks until data comes, or the channel is closed (Shutdown), or the device goes away.
-        if (orbsim::ReadFrame(stream_, &kind, &body, -1) != 1)
-            return;
-        if (kind != orbsim::FrameKind::Data || body.empty())
-            continue;
-        host::HWND window;
-        {
-            std::lock_guard lock(mutex_);
-            received_.push_back(std::move(body));
-            window = window_;
-        }
-        if (window != nullptr)
-            host::PostMessageA(window, TW_DATA_NOTICE, static_cast<host::WPARAM>(handle_), 0);
+void Channel::Deliver(std::string data) {
+    if (data.empty())
+        return;
+    host::HWND window;
+    {
+        std::lock_guard lock(mutex_);
+        if (received_.size() >= kMaxQueued)
+            received_.pop_front();
+        received_.push_back(std::move(data));
+        window = window_;
     }
+    if (window != nullptr)
+        host::PostMessageA(window, TW_DATA_NOTICE, static_cast<host::WPARAM>(handle_), 0);
 }
 
 void Channel::SetNotifyWindow(host::HWND window) {
@@ -87,13 +83,10 @@ void Channel::DiscardReceived() {
 }
 
 int Channel::Send(const host::BYTE* bytes, int length, int timeoutMs) {
-    if (bytes == nullptr || length <= 0 || static_cast<std::uint32_t>(length) >= orbsim::kMaxFrame)
+    if (bytes == nullptr || length <= 0 || length >= kMaxSend || link_ == nullptr)
         return TW_ERR_FAILED;
-    if (!orbsim::WriteFrame(
-            stream_, orbsim::FrameKind::Send,
-            std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length)), timeoutMs))
-        return TW_ERR_UNREACHABLE;
-    return length;
+    return link_->Send(std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length)),
+                       timeoutMs);
 }
 
 } // namespace twapi

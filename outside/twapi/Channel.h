@@ -1,22 +1,23 @@
-// One open channel of the library: its connection to the device and what arrived on it.
+// One open channel of the library: its link to the device and what arrived on it.
 #pragma once
 
-#include "outside/printer-sim/SimProtocol.h"
+#include "outside/twapi/ChannelLink.h"
+#include "outside/twapi/DeviceAddress.h"
 
 #include "host/window/UserTypes.h"
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 namespace twapi {
 
 class Channel {
 public:
-    Channel(int handle, std::string device, std::uint32_t id);
-    // Ends the reader: the connection is shut down and the thread joined.
+    Channel(int handle, DeviceAddress device, std::uint32_t id);
+    // Ends the link (its reader stops) before what it delivers to goes.
     ~Channel();
     Channel(const Channel&) = delete;
     Channel& operator=(const Channel&) = delete;
@@ -24,7 +25,7 @@ public:
     // Attaches to the device's channel: 0, or a library error code.
     int Attach(int timeoutMs);
 
-    const std::string& device() const { return device_; }
+    const DeviceAddress& device() const { return device_; }
     std::uint32_t id() const { return id_; }
 
     void SetNotifyWindow(host::HWND window);
@@ -33,6 +34,8 @@ public:
     int Receive(host::BYTE* buffer, int* size);
     void DiscardReceived();
     int Send(const host::BYTE* bytes, int length, int timeoutMs);
+    // Queues data from the device and posts the data notice to the window set (from the link's reader).
+    void Deliver(std::string data);
 
     // The exchange time limit, read from the settings when the channel opened.
     int timeoutMs = 2000;
@@ -41,16 +44,13 @@ public:
     bool holdsStatus = false;
 
 private:
-    void ReadLoop();
-
     const int handle_;
-    const std::string device_;
+    const DeviceAddress device_;
     const std::uint32_t id_;
-    host::LocalStream stream_;
     std::mutex mutex_;
     std::deque<std::string> received_;
     host::HWND window_ = nullptr;
-    std::thread reader_;
+    std::unique_ptr<ChannelLink> link_;
 };
 
 } // namespace twapi

@@ -1,3 +1,4 @@
+// The spooler printer's port, and the port's device setting.
 #include "outside/twapi/DeviceRoute.h"
 
 #include "outside/twapi/TwApi.h"
@@ -5,16 +6,9 @@
 
 #include "host/spooler/Spooler.h"
 
-#include <cctype>
 #include <vector>
 
 namespace twapi {
-
-namespace {
-
-constexpr const char* kSimulatedDevice = "orbsim:";
-
-} // namespace
 
 std::string PortOfPrinter(const std::string& printer) {
     host::HANDLE handle = nullptr;
@@ -33,23 +27,14 @@ std::string PortOfPrinter(const std::string& printer) {
     return port;
 }
 
-int FindDevice(int byName, const char* name, std::string* device) {
+int FindDevice(int byName, const char* name, DeviceAddress* device) {
     if (name == nullptr || (byName != 0 && byName != 1))
         return TW_ERR_FAILED;
     const std::string port = byName == 1 ? PortOfPrinter(name) : std::string(name);
     if (port.empty() || port.find('\\') != std::string::npos)
         return TW_ERR_NO_DEVICE;
-    const std::string setting = ReadTextSetting("Ports\\" + port, "Device");
-    const std::string prefix = kSimulatedDevice;
-    if (setting.compare(0, prefix.size(), prefix) != 0 || setting.size() == prefix.size())
-        return TW_ERR_NO_DEVICE;
-    const std::string simulated = setting.substr(prefix.size());
-    // The name becomes part of a socket path: only plain names.
-    for (char c : simulated)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.'))
-            return TW_ERR_NO_DEVICE;
-    *device = simulated;
-    return 0;
+    // The setting is checked whole before any part of it becomes a socket path, a host or a URI.
+    return ParseDeviceAddress(ReadTextSetting("Ports\\" + port, "Device"), device) ? 0 : TW_ERR_NO_DEVICE;
 }
 
 } // namespace twapi

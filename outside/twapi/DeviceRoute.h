@@ -1,6 +1,8 @@
 // From a printer or port name to the device that answers for it.
 #pragma once
 
+#include "outside/twapi/DeviceAddress.h"
+
 #include <string>
 
 namespace twapi {
@@ -8,9 +10,9 @@ namespace twapi {
 // The port of a spooler printer; empty when there is no such printer.
 std::string PortOfPrinter(const std::string& printer);
 
-// The simulated device behind a printer (byName 1) or port (byName 0): 0 with its name in *device, or
-// TW_ERR_NO_DEVICE when the printer or port is unknown, or the port's "Device" setting names no
-// device this library can reach.
-int FindDevice(int byName, const char* name, std::string* device);
+// The device behind a printer (byName 1) or port (byName 0): 0 with its address in *device,
+// TW_ERR_FAILED for bad arguments, or TW_ERR_NO_DEVICE when the printer or port is unknown or the
+// port's "Device" setting names no device this library can reach.
+int FindDevice(int byName, const char* name, DeviceAddress* device);
 
 } // namespace twapi

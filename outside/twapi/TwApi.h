@@ -7,7 +7,9 @@
 //
 // A printer is named by its printer name (by-name flag 1; its port is asked of the spooler) or by its
 // port name (flag 0). The device behind a port is the REG_SZ value "Device" of HKEY_LOCAL_MACHINE
-// "Software\NORVA\TWAPI\Ports\PORT": "orbsim:NAME" is the simulated printer NAME. Every exchange
+// "Software\NORVA\TWAPI\Ports\PORT": "orbsim:NAME" is the simulated printer NAME, "snmp:HOST[:PORT]
+// [/COMMUNITY]" a network printer read over SNMP, "ipp://HOST[:PORT]/PATH" (or ipps://) an IPP printer;
+// a real printer's status block is made from what it reports (README.md: the mapping). Every exchange
 // with a device ends within the DWORD "TimeoutMs" of "Software\NORVA\TWAPI" (default 2000).
 #pragma once
 
@@ -28,6 +30,10 @@ inline constexpr int TW_ERR_NO_STATUS = -17; // the device has no status to give
 // handle) whenever data arrives on the channel; a null handle stops the notices.
 inline constexpr int TW_OPTION_NOTIFY_WINDOW = 3;
 inline constexpr unsigned TW_DATA_NOTICE = 0x0400 + 1;
+
+// TWGetEnvInfo category 102, name a port (or printer) name: the state text of the last status of the
+// device behind it (what chose the status number, and the printer's own words), a string.
+inline constexpr int TW_ENV_STATE_TEXT = 102;
 
 extern "C" {
 // 0 = ready. The DWORD "InitializeResult" of "Software\NORVA\TWAPI", when not 0, is answered instead

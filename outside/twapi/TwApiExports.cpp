@@ -2,6 +2,7 @@
 #include "outside/twapi/TwApi.h"
 
 #include "outside/twapi/Channel.h"
+#include "outside/twapi/DeviceQueries.h"
 #include "outside/twapi/DeviceRoute.h"
 #include "outside/twapi/TwSettings.h"
 
@@ -18,6 +19,7 @@ constexpr int kEnvRecordSize = 36;
 constexpr int kEnvNameSize = 32;
 constexpr int kAgentRecordSize = 24;
 constexpr int kVersionRecordSize = 8;
+constexpr int kStateTextCategory = TW_ENV_STATE_TEXT;
 // The version this library reports: 3.10, build 1.
 constexpr host::DWORD kVersionWord = (3u << 16) | 10u;
 constexpr host::DWORD kBuildWord = 1;
@@ -68,13 +70,9 @@ int Deliver(const std::string& data, host::BYTE* buffer, int* size) {
     return needed;
 }
 
-// Asks the device behind a name: 0 with the result and answer, or a library error code.
-int AskByName(int byName, const char* name, orbsim::FrameKind kind, std::int32_t* result,
-              std::string* answer) {
-    std::string device;
-    if (int found = twapi::FindDevice(byName, name, &device); found != 0)
-        return found;
-    return orbsim::Ask(device, kind, {}, twapi::ExchangeTimeoutMs(), result, answer) ? 0 : TW_ERR_UNREACHABLE;
+// The device behind a name, asked with the exchange time limit.
+int FindByName(int byName, const char* name, twapi::DeviceAddress* device) {
+    return twapi::FindDevice(byName, name, device);
 }
 
 bool HasSize(const int* size) {
@@ -111,9 +109,11 @@ int WINAPI TWGetDeviceID(int byName, const char* name, host::BYTE* buffer, int* 
         return TW_ERR_NOT_INITIALIZED;
     if (!HasSize(size))
         return TW_ERR_FAILED;
-    std::int32_t result = 0;
+    twapi::DeviceAddress device;
+    if (int found = FindByName(byName, name, &device); found != 0)
+        return found;
     std::string text;
-    if (int asked = AskByName(byName, name, orbsim::FrameKind::DeviceId, &result, &text); asked != 0)
+    if (int asked = twapi::QueryDeviceId(device, twapi::ExchangeTimeoutMs(), &text); asked != 0)
         return asked;
     text.push_back('\0'); // handed out as a string with its NUL
     return Deliver(text, buffer, size);
@@ -124,12 +124,13 @@ int WINAPI TWGetAvailableChannel(int byName, const char* name, host::BYTE* buffe
         return TW_ERR_NOT_INITIALIZED;
     if (!HasSize(size))
         return TW_ERR_FAILED;
-    std::int32_t count = 0;
+    twapi::DeviceAddress device;
+    if (int found = FindByName(byName, name, &device); found != 0)
+        return found;
+    int count = 0;
     std::string list;
-    if (int asked = AskByName(byName, name, orbsim::FrameKind::Channels, &count, &list); asked != 0)
+    if (int asked = twapi::QueryChannels(device, twapi::ExchangeTimeoutMs(), &list, &count); asked != 0)
         return asked;
-    if (count <= 0 || list.size() != static_cast<std::size_t>(count) * 8)
-        return TW_ERR_NO_CHANNEL;
     const int delivered = Deliver(list, buffer, size);
     return delivered < 0 ? delivered : count;
 }
@@ -138,8 +139,8 @@ int WINAPI TWOpenChannel(int byName, const char* name, host::DWORD channelId) {
     Library& library = TheLibrary();
     if (!library.Initialized())
         return TW_ERR_NOT_INITIALIZED;
-    std::string device;
-    if (int found = twapi::FindDevice(byName, name, &device); found != 0)
+    twapi::DeviceAddress device;
+    if (int found = FindByName(byName, name, &device); found != 0)
         return found;
     int handle;
     {
@@ -207,17 +208,14 @@ int WINAPI TWGetStatus(int handle, host::BYTE* buffer, int* size) {
     // The size query fetches the block and keeps it, so that the data call right after it hands out
     // the same block without a second exchange.
     if (!channel->holdsStatus || buffer == nullptr) {
-        std::int32_t result = 0;
         std::string block;
-        if (!orbsim::Ask(channel->device(), orbsim::FrameKind::Status, orbsim::U32(channel->id()),
-                         channel->timeoutMs, &result, &block)) {
-            channel->holdsStatus = false;
-            return TW_ERR_UNREACHABLE;
-        }
-        if (result <= 0) {
-            channel->holdsStatus = false;
+        channel->holdsStatus = false;
+        if (int asked = twapi::QueryStatus(channel->device(), channel->id(), channel->timeoutMs, &block);
+            asked != 0)
+            return asked;
+        if (block.empty()) {
             *size = 0;
-            return result == 0 ? 0 : (result == TW_ERR_NO_STATUS ? TW_ERR_NO_STATUS : TW_ERR_FAILED);
+            return 0;
         }
         channel->heldStatus = std::move(block);
         channel->holdsStatus = true;
@@ -287,6 +285,15 @@ int WINAPI TWGetEnvInfo(int category, const char* name, host::BYTE* record, int*
         std::memcpy(record + kEnvNameSize, &value, 4);
         *size = kEnvRecordSize;
         return kEnvRecordSize;
+    }
+    case kStateTextCategory: {
+        twapi::DeviceAddress device;
+        if (int found = FindByName(0, name, &device); found != 0 && FindByName(1, name, &device) != 0)
+            return found;
+        std::string text = twapi::LastStateText(device);
+        text.push_back('\0');
+        const int delivered = Deliver(text, record, size);
+        return delivered < 0 ? delivered : 0;
     }
     default:
         return TW_ERR_NO_INFO;

@@ -37,9 +37,13 @@ bool WriteSetting(const char* subkey, const char* name, long value) {
 }
 
 std::string ReadTextSetting(const std::string& subkey, const char* name) {
+    return ReadMachineText(KeyPath(subkey), name);
+}
+
+std::string ReadMachineText(const std::string& path, const char* name) {
     host::UniqueKey key;
-    if (host::RegOpenKeyExA(host::HKEY_LOCAL_MACHINE, KeyPath(subkey).c_str(), 0, host::KEY_READ,
-                            key.put()) != host::ERROR_SUCCESS)
+    if (host::RegOpenKeyExA(host::HKEY_LOCAL_MACHINE, path.c_str(), 0, host::KEY_READ, key.put()) !=
+        host::ERROR_SUCCESS)
         return {};
     char text[512] = {};
     host::DWORD type = 0, size = sizeof text - 1;

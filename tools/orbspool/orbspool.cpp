@@ -1,4 +1,6 @@
 // orbspool: printers and jobs of the local spooler, from the command line.
+#include "tools/orbspool/GenericModel.h"
+
 #include "host/base/LastError.h"
 #include "host/spooler/Spooler.h"
 
@@ -7,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,7 +23,12 @@ constexpr long long kMostPages = 100000;
 const orbtool::OptionTable& Table() {
     static const orbtool::OptionTable table = [] {
         orbtool::OptionTable t("orbspool", "COMMAND [ARGUMENTS]", "Printers and jobs of the local spooler.");
-        t.Command("add", "NAME --port PORT --driver DRIVER [--processor PROC]", "add a printer", 1)
+        t.Command("add", "NAME --port PORT --driver DRIVER [--processor PROC] | NAME --device DEVICE",
+                  "add a printer (with --device: as discover)", 1)
+            .Command("discover", "NAME --device DEVICE [--port PORT] [--driver DRIVER]",
+                     "add a printer for a device (snmp:HOST, ipp://HOST/PATH, orbsim:NAME),\n"
+                     "its model from the device ID (printed); a model without a profile gets a generic one",
+                     1)
             .Command("remove", "NAME", "remove a printer and its jobs", 1, 1)
             .Command("pause", "NAME", "pause a printer", 1, 1)
             .Command("resume", "NAME", "resume a printer", 1, 1)
@@ -57,19 +65,24 @@ struct OpenPrinter {
 };
 
 int Add(const std::vector<std::string>& args) {
-    std::string port, driver, processor;
+    std::string port, driver, processor, device;
     orbtool::OptionTable options = Table().ForCommand("add");
     options.Value("--port", "PORT", "", &port)
         .Value("--driver", "DRIVER", "", &driver)
-        .Value("--processor", "PROC", "", &processor);
+        .Value("--processor", "PROC", "", &processor)
+        .Value("--device", "DEVICE", "", &device);
     std::vector<std::string> names;
     if (auto exit = options.Parse(args, names))
         return *exit;
     if (names.size() != 1)
         return options.Misuse("one printer name is needed");
+    const std::string& name = names[0];
+    if (!device.empty()) {
+        std::map<std::string, std::string> settings{{"device", device}, {"port", port}, {"driver", driver}};
+        return DiscoverPrinter(name, settings);
+    }
     if (port.empty() || driver.empty())
         return options.Misuse("--port and --driver are needed");
-    const std::string& name = names[0];
     host::PRINTER_INFO_2A info = {};
     info.pPrinterName = const_cast<char*>(name.c_str());
     info.pPortName = port.data();
@@ -80,6 +93,23 @@ int Add(const std::vector<std::string>& args) {
         return Fail("cannot add '" + name + "': error " + std::to_string(host::GetLastError()));
     host::ClosePrinter(printer);
     return 0;
+}
+
+int Discover(const std::vector<std::string>& args) {
+    std::string port, driver, device;
+    orbtool::OptionTable options = Table().ForCommand("discover");
+    options.Value("--device", "DEVICE", "", &device)
+        .Value("--port", "PORT", "", &port)
+        .Value("--driver", "DRIVER", "", &driver);
+    std::vector<std::string> names;
+    if (auto exit = options.Parse(args, names))
+        return *exit;
+    if (names.size() != 1)
+        return options.Misuse("one printer name is needed");
+    if (device.empty())
+        return options.Misuse("--device is needed");
+    std::map<std::string, std::string> settings{{"device", device}, {"port", port}, {"driver", driver}};
+    return DiscoverPrinter(names[0], settings);
 }
 
 int List() {
@@ -191,6 +221,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(operands.begin() + 1, operands.end());
     if (command == "add")
         return Add(args);
+    if (command == "discover")
+        return Discover(args);
     if (command == "list")
         return List();
     if (command == "submit")

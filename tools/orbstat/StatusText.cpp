@@ -106,5 +106,7 @@ std::string StatusJson(const StatusView& v) {
                     ",\"level\":" + std::to_string(r.trayLevel[t]) + "}";
         json += "],\"owner\":" + JsonString(host::AcpToUtf8(OwnerOf(r)));
     }
+    if (!v.stateText.empty())
+        json += ",\"state\":" + JsonString(v.stateText);
     return json + "}";
 }

@@ -17,6 +17,7 @@ struct StatusView {
     int printing = 0;
     int result = 0; // the library's code that goes with an internal status
     StatusRecord record = {};
+    std::string stateText; // a real printer's own state text, from the communication library
 };
 
 // The view of `object` for `printer` (system code page) with the library's `result`, its title read

@@ -1,4 +1,5 @@
 // orbstat: a printer's status as the status thread and the status model see it, once or on each change.
+#include "tools/orbstat/DeviceOption.h"
 #include "tools/orbstat/StatusSheet.h"
 #include "tools/orbstat/StatusText.h"
 
@@ -14,6 +15,8 @@
 #include "host/window/WindowApi.h"
 
 #include <chrono>
+#include <csignal>
+#include <memory>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -25,6 +28,9 @@ namespace {
 // Exit statuses besides the shared ones (orbstat(1) documents them).
 constexpr int kExitNoStatus = 3; // the printer gave no status: unreachable, another model, no answer in time
 constexpr int kExitNoSuchPrinter = 4; // the spooler has no such printer
+
+// Set by SIGINT and SIGTERM: a watch ends, so that a --device printer is removed again.
+volatile std::sig_atomic_t g_stop = 0;
 
 host::LRESULT Plain(host::HWND hwnd, host::UINT msg, host::WPARAM w, host::LPARAM l) {
     return host::DefWindowProcA(hwnd, msg, w, l);
@@ -103,15 +109,20 @@ int PrintSheet(orbtool::OptionTable& table, const std::string& printer, const st
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string model;
+    std::string model, device;
     bool watch = false, json = false, sheet = false;
     long long count = 0, pollMs = 0, timeoutS = -1;
     orbtool::OptionTable table(
-        "orbstat", "PRINTER [--model MODEL] [--watch] [--json] [--count N] [--poll MS] [--timeout S]",
+        "orbstat", "PRINTER|--device DEVICE [--model MODEL] [--watch] [--json] [--sheet] [--count N] [--poll MS]\n"
+        "       [--timeout S]",
         "Prints the status of spooler printer PRINTER as the monitor decodes it: the status thread polls "
         "the\n"
         "printer through the communication library and the status model decodes each status.");
     table
+        .Value("--device", "DEVICE",
+               "the printer behind a device setting instead of a spooler printer:\n"
+               "snmp:HOST[:PORT][/COMMUNITY], ipp://HOST[:PORT]/PATH, ipps://..., orbsim:NAME",
+               &device)
         .Value("--model", "MODEL", "the model the printer must report (default: the model in its device ID)",
                &model)
         .Flag("--watch", "print each status that differs from the one printed before, until\ninterrupted",
@@ -133,11 +144,22 @@ int main(int argc, char** argv) {
     std::vector<std::string> operands;
     if (auto exit = table.Parse(argc, argv, operands))
         return *exit;
-    if (operands.size() != 1)
+    if (!device.empty() && !operands.empty())
+        return table.Misuse("a printer or --device, not both");
+    if (device.empty() && operands.size() != 1)
         return table.Misuse(operands.empty() ? "no printer" : "one printer at a time");
     if (sheet && watch)
         return table.Misuse("--sheet prints one status: not with --watch");
-    const std::string& printer = operands[0];
+    std::signal(SIGINT, [](int) { g_stop = 1; });
+    std::signal(SIGTERM, [](int) { g_stop = 1; });
+    std::unique_ptr<TransientDevicePrinter> transient;
+    std::string printer = device.empty() ? operands[0] : std::string();
+    if (!device.empty()) {
+        transient = std::make_unique<TransientDevicePrinter>(device);
+        if (!transient->ok())
+            return table.Fail(device + ": cannot set up a printer for the device");
+        printer = transient->printer();
+    }
     if (timeoutS < 0)
         timeoutS = watch ? 0 : 30;
 
@@ -182,7 +204,7 @@ int main(int argc, char** argv) {
     StatusView sheetView;
     long long printed = 0;
     bool lastDecoded = false;
-    for (;;) {
+    while (g_stop == 0) {
         if (timeoutS > 0 && printed == 0 && Clock::now() - started > std::chrono::seconds(timeoutS)) {
             thread.StopThread(1);
             table.Fail(printer + ": no status within " + std::to_string(timeoutS) + " s");
@@ -204,6 +226,7 @@ int main(int argc, char** argv) {
         if (object == nullptr)
             continue;
         StatusView view = ViewOf(*object, result, printer, resources.get());
+        view.stateText = DeviceStateText(port);
         thread.ReleaseStatusObject(std::move(object));
         // The starting status says nothing about the printer.
         if (!view.decoded && view.status == CStatusThread::kStarting)

@@ -4,7 +4,6 @@
 #include "outside/printer-sim/testing/SimProcess.h"
 
 #include "host/spooler/Spooler.h"
-#include "monitor/netcmd/PrinterCommandBytes.h"
 #include "testing/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -84,8 +83,8 @@ TEST(SimPrinter, AnAttachedChannelCarriesCommandsAndTheirAnswers) {
     std::string body;
     ASSERT_EQ(orbsim::ReadFrame(channel, &kind, &body, 2000), 1);
     EXPECT_EQ(orbsim::ReadU32(body, 0), 0u);
-    const auto block = MakeLocalCommandBlock(2, 0x77);
-    ASSERT_TRUE(orbsim::WriteFrame(channel, FrameKind::Send, std::string(block.begin(), block.end()), 1000));
+    const std::string block("\xFF\x77\xC3\x02", 4); // command 2, id 0x77
+    ASSERT_TRUE(orbsim::WriteFrame(channel, FrameKind::Send, block, 1000));
     ASSERT_EQ(orbsim::ReadFrame(channel, &kind, &body, 2000), 1);
     EXPECT_EQ(kind, FrameKind::Data);
     ASSERT_GT(body.size(), 16u);
