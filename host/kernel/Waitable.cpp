@@ -9,14 +9,18 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <type_traits>
 
 namespace host {
+
+std::mutex detail::kernelMutex;
+static_assert(std::is_trivially_destructible_v<std::mutex>, "the kernel lock outlives every thread");
 
 namespace {
 
 struct Kernel {
-    std::mutex lock;
     std::condition_variable changed;
+    int blockedWaits = 0; // under lock: the waits that may sleep on `changed`
 };
 
 Kernel& TheKernel() {
@@ -38,12 +42,10 @@ bool HasRepeats(const std::vector<std::shared_ptr<Waitable>>& objects) {
 
 } // namespace
 
-std::unique_lock<std::mutex> LockKernel() {
-    return std::unique_lock(TheKernel().lock);
-}
-
 void WakeWaiters() {
-    TheKernel().changed.notify_all();
+    Kernel& kernel = TheKernel();
+    if (kernel.blockedWaits > 0)
+        kernel.changed.notify_all();
 }
 
 DWORD WaitForWaitables(const std::vector<std::shared_ptr<Waitable>>& objects, bool waitAll,
@@ -64,6 +66,7 @@ DWORD WaitForWaitables(const std::vector<std::shared_ptr<Waitable>>& objects, bo
 
     for (auto& object : objects)
         object->waiters.push_back(&block);
+    ++TheKernel().blockedWaits;
     auto poll = kFirstPoll;
     DWORD result = WAIT_TIMEOUT;
     for (;;) {
@@ -87,6 +90,7 @@ DWORD WaitForWaitables(const std::vector<std::shared_ptr<Waitable>>& objects, bo
         if (!forever && Clock::now() >= deadline)
             break;
     }
+    --TheKernel().blockedWaits;
     for (auto& object : objects)
         std::erase(object->waiters, &block);
     return result;

@@ -31,8 +31,16 @@ public:
     std::vector<WaitBlock*> waiters;
 };
 
-// The lock under which every waitable object changes state.
-std::unique_lock<std::mutex> LockKernel();
+namespace detail {
+// Constant-initialised and never destroyed (its destructor is trivial): threads may still wait while the
+// process exits.
+extern std::mutex kernelMutex;
+} // namespace detail
+
+// The lock under which every waitable object changes state; taken on every wait, hence inline.
+inline std::unique_lock<std::mutex> LockKernel() {
+    return std::unique_lock(detail::kernelMutex);
+}
 
 // Under KernelLock: tells every blocked wait that some object changed state.
 void WakeWaiters();
