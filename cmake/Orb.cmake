@@ -58,5 +58,13 @@ function(orb_bench name)
     endif()
     add_executable(${name} ${B_SOURCES})
     target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
+    orb_bench_release(${name})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+# orb_bench_release(TARGET): the timed code of a benchmark is optimised and without assertions whatever
+# the tree's build type, so that its figures are release figures.
+function(orb_bench_release target)
+    target_compile_options(${target} PRIVATE -O2)
+    target_compile_definitions(${target} PRIVATE NDEBUG)
 endfunction()

@@ -2,6 +2,7 @@
 // the do-nothing drawing module, against a peer loop that only decodes the same records (reads each
 // header and every value of its data), the floor of the translation's cost. Prints records per second of
 // both, their ratio and the drawing calls per record.
+#include "bench/ratio/RatioLine.h"
 #include "host/base/module/Module.h"
 #include "outside/driver/DriverCore.h"
 #include "render/drvkeys/LittleEndian.h"
@@ -77,6 +78,11 @@ double FastestSeconds(Body body) {
     return best;
 }
 
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -104,35 +110,44 @@ int main(int argc, char** argv) {
             ? nullptr
             : host::ProcAs<CallCount>(host::GetProcAddress(nullDraw, host::MAKEINTRESOURCEA(2000)));
 
-    const host::DWORD callsBefore = callCount != nullptr ? callCount() : 0;
-    const double played = FastestSeconds([&] {
-        for (const driver::DisplayCommand& record : page) {
-            if (table.playRecord(host, record.record.data(), record.data.data()) != 1)
-                return false;
-        }
-        return true;
-    });
-    const host::DWORD calls = callCount != nullptr ? callCount() - callsBefore : 0;
+    // Three runs of both; the figures printed are the medians.
+    std::vector<double> playedRuns, decodedRuns, ratios;
+    host::DWORD calls = 0;
     volatile host::LONG sink = 0;
-    const double decoded = FastestSeconds([&] {
-        host::LONG sum = 0;
-        for (const driver::DisplayCommand& record : page)
-            sum += Decode(record);
-        sink = sink + sum;
-        return true;
-    });
+    for (int run = 0; run < 3; ++run) {
+        const host::DWORD callsBefore = callCount != nullptr ? callCount() : 0;
+        const double played = FastestSeconds([&] {
+            for (const driver::DisplayCommand& record : page) {
+                if (table.playRecord(host, record.record.data(), record.data.data()) != 1)
+                    return false;
+            }
+            return true;
+        });
+        calls = callCount != nullptr ? callCount() - callsBefore : 0;
+        const double decoded = FastestSeconds([&] {
+            host::LONG sum = 0;
+            for (const driver::DisplayCommand& record : page)
+                sum += Decode(record);
+            sink = sink + sum;
+            return true;
+        });
+        if (played < 0 || decoded <= 0) {
+            std::fprintf(stderr, "bench_dsplmod_records: a record failed\n");
+            return 1;
+        }
+        playedRuns.push_back(played);
+        decodedRuns.push_back(decoded);
+        ratios.push_back(played / decoded);
+    }
     table.endPage(host);
     table.endDoc(host);
-    if (played < 0) {
-        std::fprintf(stderr, "bench_dsplmod_records: a record failed\n");
-        return 1;
-    }
     std::printf("%-52s %12.0f records/s\n", "DsplPlayRecord, 10,000 mixed records, NULLDRAW",
-                kRecords / played);
-    std::printf("%-52s %12.0f records/s\n", "peer: decoding the same records only", kRecords / decoded);
-    std::printf("%-52s %12.1f x\n", "ratio (playing time / decoding time)", played / decoded);
+                kRecords / Median(playedRuns));
+    std::printf("%-52s %12.0f records/s\n", "peer: decoding the same records only",
+                kRecords / Median(decodedRuns));
     if (callCount != nullptr)
         std::printf("%-52s %12.2f\n", "drawing calls per record",
                     static_cast<double>(calls) / (static_cast<double>(kRecords) * kRounds));
+    std::printf("%s\n", orbbench::RatioLine("record translation / decoding only", Median(ratios), 0).c_str());
     return 0;
 }

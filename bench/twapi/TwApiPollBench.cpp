@@ -114,6 +114,6 @@ BENCHMARK(StatusThreadPoll);
 int main(int argc, char** argv) {
     return orbbench::RunWithRatios(
         argc, argv,
-        {{"LibraryStatusCall / raw socket round trip", "LibraryStatusCall", "RawSocketRoundTrip", ""},
-         {"StatusThreadPoll / raw socket round trip", "StatusThreadPoll", "RawSocketRoundTrip", ""}});
+        {{"LibraryStatusCall / raw socket round trip", "LibraryStatusCall", "RawSocketRoundTrip", "", 0},
+         {"StatusThreadPoll / raw socket round trip", "StatusThreadPoll", "RawSocketRoundTrip", "", 1.5}});
 }
