@@ -447,7 +447,7 @@ LONG RegistrySqlite::Touch(KeyId key) {
 LONG RegistrySqlite::OpenPath(KeyId base, const std::vector<std::string>& path, KeyId& key) {
     std::string folded;
     for (const auto& name : path)
-        folded.append(FoldName(name)).push_back('\\'); // no name holds a backslash
+        folded.append(FoldName(name)).push_back('\0'); // names are C strings: none holds a NUL
     std::lock_guard guard(lock_);
     // The count is read before the database: a write after this read moves it past what is kept.
     std::uint64_t changes = 0;
