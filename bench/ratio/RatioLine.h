@@ -3,8 +3,10 @@
 // "(no goal)". Header only, for the programs built without Google Benchmark too.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace orbbench {
 
@@ -23,6 +25,12 @@ inline std::string RatioLine(const std::string& label, double ratio, double goal
         return line + " (no goal)";
     const bool met = std::stod(FormatRatio(ratio)) <= goal;
     return line + " (goal <= " + FormatRatio(goal) + ": " + (met ? "met" : "not met") + ")";
+}
+
+// The median of a program's own runs (three of them, for ./orb bench's "medians of three runs").
+inline double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 } // namespace orbbench

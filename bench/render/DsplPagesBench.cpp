@@ -35,11 +35,6 @@ double Fastest(Body body) {
     return *std::min_element(runs.begin(), runs.end());
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -88,9 +83,12 @@ int main(int argc, char** argv) {
         ratios.push_back(pages / peer);
     }
     table.endDoc(host);
-    std::printf("%-40s %10.1f ns/page\n", "DsplStartPage+DsplEndPage (100 pages)", Median(pagesRuns));
-    std::printf("%-40s %10.1f ns/page\n", "peer: two DsplNop calls through the table", Median(peerRuns));
-    std::printf("%s\n",
-                orbbench::RatioLine("page start and end / two table calls", Median(ratios), 0).c_str());
+    std::printf("%-40s %10.1f ns/page\n", "DsplStartPage+DsplEndPage (100 pages)",
+                orbbench::Median(pagesRuns));
+    std::printf("%-40s %10.1f ns/page\n", "peer: two DsplNop calls through the table",
+                orbbench::Median(peerRuns));
+    std::printf(
+        "%s\n",
+        orbbench::RatioLine("page start and end / two table calls", orbbench::Median(ratios), 0).c_str());
     return 0;
 }

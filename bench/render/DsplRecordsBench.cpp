@@ -78,11 +78,6 @@ double FastestSeconds(Body body) {
     return best;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -142,12 +137,14 @@ int main(int argc, char** argv) {
     table.endPage(host);
     table.endDoc(host);
     std::printf("%-52s %12.0f records/s\n", "DsplPlayRecord, 10,000 mixed records, NULLDRAW",
-                kRecords / Median(playedRuns));
+                kRecords / orbbench::Median(playedRuns));
     std::printf("%-52s %12.0f records/s\n", "peer: decoding the same records only",
-                kRecords / Median(decodedRuns));
+                kRecords / orbbench::Median(decodedRuns));
     if (callCount != nullptr)
         std::printf("%-52s %12.2f\n", "drawing calls per record",
                     static_cast<double>(calls) / (static_cast<double>(kRecords) * kRounds));
-    std::printf("%s\n", orbbench::RatioLine("record translation / decoding only", Median(ratios), 0).c_str());
+    std::printf(
+        "%s\n",
+        orbbench::RatioLine("record translation / decoding only", orbbench::Median(ratios), 0).c_str());
     return 0;
 }
