@@ -20,7 +20,6 @@ namespace {
 
 struct Kernel {
     std::condition_variable changed;
-    int blockedWaits = 0; // under lock: the waits that may sleep on `changed`
 };
 
 Kernel& TheKernel() {
@@ -42,10 +41,10 @@ bool HasRepeats(const std::vector<std::shared_ptr<Waitable>>& objects) {
 
 } // namespace
 
-void WakeWaiters() {
-    Kernel& kernel = TheKernel();
-    if (kernel.blockedWaits > 0)
-        kernel.changed.notify_all();
+int detail::blockedWaits = 0;
+
+void detail::NotifyBlockedWaits() {
+    TheKernel().changed.notify_all();
 }
 
 DWORD WaitForWaitables(const std::vector<std::shared_ptr<Waitable>>& objects, bool waitAll,
@@ -66,7 +65,7 @@ DWORD WaitForWaitables(const std::vector<std::shared_ptr<Waitable>>& objects, bo
 
     for (auto& object : objects)
         object->waiters.push_back(&block);
-    ++TheKernel().blockedWaits;
+    ++detail::blockedWaits;
     auto poll = kFirstPoll;
     DWORD result = WAIT_TIMEOUT;
     for (;;) {
@@ -90,7 +89,7 @@ DWORD WaitForWaitables(const std::vector<std::shared_ptr<Waitable>>& objects, bo
         if (!forever && Clock::now() >= deadline)
             break;
     }
-    --TheKernel().blockedWaits;
+    --detail::blockedWaits;
     for (auto& object : objects)
         std::erase(object->waiters, &block);
     return result;
