@@ -23,10 +23,11 @@ public:
     static constexpr int kMaxDepth = 32;
 
     SnmpElement() = default;
+    // An element stays where it was made: its tree lies in an arena its owner keeps.
     SnmpElement(const SnmpElement&) = delete;
     SnmpElement& operator=(const SnmpElement&) = delete;
-    SnmpElement(SnmpElement&&) noexcept = default;
-    SnmpElement& operator=(SnmpElement&&) noexcept = default;
+    SnmpElement(SnmpElement&&) = delete;
+    SnmpElement& operator=(SnmpElement&&) = delete;
 
     // Copies `size` bytes as this element's complete encoding and drops an earlier parse.
     // Returns 1, or 0 when data is null with a nonzero size, the size is negative or memory is short.
