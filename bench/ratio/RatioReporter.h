@@ -19,7 +19,7 @@ struct Ratio {
     std::string measured;
     std::string peer;
     std::string counter;
-    double goal;
+    double goal = 0;
 };
 
 class RatioReporter : public benchmark::ConsoleReporter {
