@@ -50,6 +50,13 @@ function(orb_test name)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()
 
+# orb_bench_release(TARGET): the timed code of a benchmark is optimised and without assertions whatever
+# the tree's build type, so that its figures are release figures.
+function(orb_bench_release target)
+    target_compile_options(${target} PRIVATE -O2)
+    target_compile_definitions(${target} PRIVATE NDEBUG)
+endfunction()
+
 # orb_bench(NAME SOURCES src... [LIBS lib...]): one Google Benchmark program (native tree only).
 function(orb_bench name)
     cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
@@ -58,6 +65,7 @@ function(orb_bench name)
     endif()
     add_executable(${name} ${B_SOURCES})
     target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
+    orb_bench_release(${name})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 

@@ -94,8 +94,8 @@ BENCHMARK(BM_GetPrivateProfileString);
 int main(int argc, char** argv) {
     return orbbench::RunWithRatios(
         argc, argv,
-        {{"ResolvePath exact case / stat", "BM_ResolvePathExactCase", "BM_StatNativePath", ""},
-         {"ResolvePath mixed case / stat", "BM_ResolvePathMixedCase", "BM_StatNativePath", ""},
+        {{"ResolvePath exact case / stat", "BM_ResolvePathExactCase", "BM_StatNativePath", "", 0},
+         {"ResolvePath mixed case / stat", "BM_ResolvePathMixedCase", "BM_StatNativePath", "", 0},
          {"GetPrivateProfileString / open and read", "BM_GetPrivateProfileString", "BM_OpenAndReadIniFile",
-          ""}});
+          "", 0}});
 }

@@ -126,10 +126,10 @@ BENCHMARK(OpenAndMapFile);
 int main(int argc, char** argv) {
     return orbbench::RunWithRatios(
         argc, argv,
-        {{"critical section / std::mutex", "CriticalSection", "StdMutex", ""},
-         {"unnamed mutex / std::mutex", "TakeAndRelease/UnnamedMutex", "StdMutex", ""},
-         {"named mutex / std::mutex", "TakeAndRelease/NamedMutex", "StdMutex", ""},
-         {"unnamed event / condition flag", "SetAndTake/UnnamedEvent", "StdConditionFlag", ""},
-         {"named event / condition flag", "SetAndTake/NamedEvent", "StdConditionFlag", ""},
-         {"named section open and map / file open and mmap", "OpenNamedSection", "OpenAndMapFile", ""}});
+        {{"critical section / std::mutex", "CriticalSection", "StdMutex", "", 0},
+         {"unnamed mutex / std::mutex", "TakeAndRelease/UnnamedMutex", "StdMutex", "", 5},
+         {"named mutex / std::mutex", "TakeAndRelease/NamedMutex", "StdMutex", "", 15},
+         {"unnamed event / condition flag", "SetAndTake/UnnamedEvent", "StdConditionFlag", "", 5},
+         {"named event / condition flag", "SetAndTake/NamedEvent", "StdConditionFlag", "", 15},
+         {"named section open and map / file open and mmap", "OpenNamedSection", "OpenAndMapFile", "", 0}});
 }

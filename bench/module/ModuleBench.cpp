@@ -66,7 +66,7 @@ BENCHMARK(BM_ConversionPeer);
 int main(int argc, char** argv) {
     return orbbench::RunWithRatios(
         argc, argv,
-        {{"GetProcAddress by ordinal / dlsym", "BM_GetProcAddressByOrdinal", "BM_DlsymPeer", ""},
-         {"GetProcAddress by name / dlsym", "BM_GetProcAddressByName", "BM_DlsymPeer", ""},
-         {"LoadStringA / conversion", "BM_LoadStringA", "BM_ConversionPeer", ""}});
+        {{"GetProcAddress by ordinal / dlsym", "BM_GetProcAddressByOrdinal", "BM_DlsymPeer", "", 0},
+         {"GetProcAddress by name / dlsym", "BM_GetProcAddressByName", "BM_DlsymPeer", "", 0},
+         {"LoadStringA / conversion", "BM_LoadStringA", "BM_ConversionPeer", "", 0}});
 }

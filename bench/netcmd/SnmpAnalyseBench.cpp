@@ -83,9 +83,10 @@ BENCHMARK(BM_NetSnmpParse)->Arg(0)->Arg(1);
 int main(int argc, char** argv) {
     return orbbench::RunWithRatios(
         argc, argv,
-        {{"analysis / snmp_parse, typical answer", "BM_SNMPPacketAnalyse/0", "BM_NetSnmpParse/0", ""},
-         {"analysis / snmp_parse, busy answer", "BM_SNMPPacketAnalyse/1", "BM_NetSnmpParse/1", ""},
-         {"answer test / snmp_parse, typical answer", "BM_IsTargetCommandResponce/0", "BM_NetSnmpParse/0",
-          ""},
-         {"answer test / snmp_parse, busy answer", "BM_IsTargetCommandResponce/1", "BM_NetSnmpParse/1", ""}});
+        {{"analysis / snmp_parse, typical answer", "BM_SNMPPacketAnalyse/0", "BM_NetSnmpParse/0", "", 0.33},
+         {"analysis / snmp_parse, busy answer", "BM_SNMPPacketAnalyse/1", "BM_NetSnmpParse/1", "", 0.33},
+         {"answer test / snmp_parse, typical answer", "BM_IsTargetCommandResponce/0", "BM_NetSnmpParse/0", "",
+          0.33},
+         {"answer test / snmp_parse, busy answer", "BM_IsTargetCommandResponce/1", "BM_NetSnmpParse/1", "",
+          0.33}});
 }

@@ -1,8 +1,10 @@
 #include "bench/ratio/RatioReporter.h"
 
+#include "bench/ratio/RatioLine.h"
+
 #include <unistd.h>
 
-#include <cstdio>
+#include <ctime>
 #include <ostream>
 #include <utility>
 
@@ -15,13 +17,6 @@ std::string BenchmarkKey(const benchmark::BenchmarkReporter::Run& run) {
     return name.args.empty() ? name.function_name : name.function_name + "/" + name.args;
 }
 
-// Three significant digits or so: a ratio of 0.04 says as much as one of 40.
-std::string FormatRatio(double ratio) {
-    char text[32];
-    std::snprintf(text, sizeof text, ratio >= 100 ? "%.0f" : ratio >= 10 ? "%.1f" : "%.2f", ratio);
-    return text;
-}
-
 } // namespace
 
 // Colours only on a terminal, as the library's own console report does by default.
@@ -29,18 +24,46 @@ RatioReporter::RatioReporter(std::vector<Ratio> ratios)
     : ConsoleReporter(isatty(STDOUT_FILENO) != 0 ? OO_ColorTabular : OO_Tabular), ratios_(std::move(ratios)) {
 }
 
+bool RatioReporter::ReportContext(const Context& context) {
+    name_field_width_ = context.name_field_width;
+    printed_header_ = false;
+    prev_counters_.clear();
+    std::ostream& out = GetErrorStream();
+    char date[64] = "";
+    const std::time_t now = std::time(nullptr);
+    std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S%z", std::localtime(&now));
+    out << date << "\nRunning " << Context::executable_name << "\n";
+    const benchmark::CPUInfo& cpu = context.cpu_info;
+    out << "Run on (" << cpu.num_cpus << " X " << (cpu.cycles_per_second / 1000000.0) << " MHz CPU"
+        << (cpu.num_cpus > 1 ? "s" : "") << ")\n";
+    if (!cpu.load_avg.empty()) {
+        out << "Load Average:";
+        for (const double load : cpu.load_avg)
+            out << " " << FormatRatio(load);
+        out << "\n";
+    }
+#ifdef NDEBUG
+    // The timed loops are inline code of this program; the packaged library is built without NDEBUG,
+    // which only its own bookkeeping between the timed loops sees.
+    out << "Built as release (optimised, NDEBUG): the timed loops are compiled in this program.\n";
+#else
+    out << "***WARNING*** This benchmark was built without NDEBUG: timings may be affected.\n";
+#endif
+    return true;
+}
+
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
-    // One figure per benchmark: the mean when repeated, else the run itself.
+    // One figure per benchmark: the median when repeated, else the run itself.
     for (const Run& run : runs) {
         if (run.error_occurred)
             continue;
-        const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
-        if (run.run_type == Run::RT_Aggregate && !mean)
+        const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+        if (run.run_type == Run::RT_Aggregate && !median)
             continue;
         Figures& figures = figures_[BenchmarkKey(run)];
-        if (figures.fromMean && !mean)
+        if (figures.fromMedian && !median)
             continue;
-        figures.fromMean = mean;
+        figures.fromMedian = median;
         figures.values[""] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
         for (const auto& [name, counter] : run.counters)
             figures.values[name] = counter.value;
@@ -62,7 +85,7 @@ void RatioReporter::Finalize() {
         const double* peer = figure(ratio.peer, ratio.counter);
         if (measured == nullptr || peer == nullptr || *peer <= 0)
             continue;
-        GetOutputStream() << ratio.label << ": " << FormatRatio(*measured / *peer) << "\n";
+        GetOutputStream() << RatioLine(ratio.label, *measured / *peer, ratio.goal) << "\n";
     }
     GetOutputStream().flush();
 }

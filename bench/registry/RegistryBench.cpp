@@ -94,9 +94,9 @@ BENCHMARK(BM_ProfileReadInt);
 } // namespace
 
 int main(int argc, char** argv) {
-    return orbbench::RunWithRatios(
-        argc, argv,
-        {{"registry open, read and close / INI read", "BM_RegistryOpenKeyReadDword", "BM_ProfileReadInt", ""},
-         {"registry read of an open key / INI read", "BM_RegistryReadDwordOfOpenKey", "BM_ProfileReadInt",
-          ""}});
+    return orbbench::RunWithRatios(argc, argv,
+                                   {{"registry open, read and close / INI read",
+                                     "BM_RegistryOpenKeyReadDword", "BM_ProfileReadInt", "", 1.0},
+                                    {"registry read of an open key / INI read",
+                                     "BM_RegistryReadDwordOfOpenKey", "BM_ProfileReadInt", "", 0}});
 }

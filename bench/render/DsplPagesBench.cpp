@@ -2,6 +2,7 @@
 // with the do-nothing drawing and output modules, against a peer loop that makes as many calls through the
 // table to an entry that does nothing (DsplNop). Google Benchmark has no i386 build here, so this program
 // times both itself, in the same run, and prints the two figures and their ratio.
+#include "bench/ratio/RatioLine.h"
 #include "outside/driver/DriverCore.h"
 
 #include <algorithm>
@@ -55,28 +56,39 @@ int main(int argc, char** argv) {
     DsplHost* host = &core->host();
     const DsplFunctionTable table = core->state()->table;
 
-    const double pages = Fastest([&] {
-        host::DWORD bands[2];
-        for (int page = 0; page < kPages; ++page) {
-            if (table.startPage(host, bands) != 1 || table.endPage(host) != 1)
-                return false;
+    // Three runs of both; the figures printed are the medians.
+    std::vector<double> pagesRuns, peerRuns, ratios;
+    for (int run = 0; run < 3; ++run) {
+        const double pages = Fastest([&] {
+            host::DWORD bands[2];
+            for (int page = 0; page < kPages; ++page) {
+                if (table.startPage(host, bands) != 1 || table.endPage(host) != 1)
+                    return false;
+            }
+            return true;
+        });
+        const double peer = Fastest([&] {
+            for (int page = 0; page < kPages; ++page) {
+                if (table.nop5(host, 0, 0, 0) != 1 || table.nop22(host, 0, 0, 0) != 1)
+                    return false;
+            }
+            return true;
+        });
+        if (pages < 0 || peer <= 0) {
+            std::fprintf(stderr, "bench_dsplmod_pages: a call failed\n");
+            return 1;
         }
-        return true;
-    });
-    const double peer = Fastest([&] {
-        for (int page = 0; page < kPages; ++page) {
-            if (table.nop5(host, 0, 0, 0) != 1 || table.nop22(host, 0, 0, 0) != 1)
-                return false;
-        }
-        return true;
-    });
-    table.endDoc(host);
-    if (pages < 0 || peer < 0) {
-        std::fprintf(stderr, "bench_dsplmod_pages: a call failed\n");
-        return 1;
+        pagesRuns.push_back(pages);
+        peerRuns.push_back(peer);
+        ratios.push_back(pages / peer);
     }
-    std::printf("%-40s %10.1f ns/page\n", "DsplStartPage+DsplEndPage (100 pages)", pages);
-    std::printf("%-40s %10.1f ns/page\n", "peer: two DsplNop calls through the table", peer);
-    std::printf("%-40s %10.1f x\n", "ratio", peer > 0 ? pages / peer : 0.0);
+    table.endDoc(host);
+    std::printf("%-40s %10.1f ns/page\n", "DsplStartPage+DsplEndPage (100 pages)",
+                orbbench::Median(pagesRuns));
+    std::printf("%-40s %10.1f ns/page\n", "peer: two DsplNop calls through the table",
+                orbbench::Median(peerRuns));
+    std::printf(
+        "%s\n",
+        orbbench::RatioLine("page start and end / two table calls", orbbench::Median(ratios), 0).c_str());
     return 0;
 }

@@ -46,5 +46,5 @@ BENCHMARK(CreateStatusObject);
 int main(int argc, char** argv) {
     setenv("ORB_COMPUTERNAME", "ORBBENCH", 1);
     return orbbench::RunWithRatios(
-        argc, argv, {{"status object creation / block copy", "CreateStatusObject", "CopyBlock", ""}});
+        argc, argv, {{"status object creation / block copy", "CreateStatusObject", "CopyBlock", "", 0}});
 }

@@ -1,6 +1,9 @@
 // One status poll against orbsim, three ways: the raw socket round trip (the floor), the library's
 // size query and data call through a channel, and the status thread's whole poll from the command that
 // wakes it to the notice of the stored status. The run ends with the ratios to the raw round trip.
+// The poll's two hand-overs between threads are measured on their own as well: an event that wakes
+// another thread and one that wakes this one again, and an event answered by a posted message, each
+// against the same round trip through a condition variable.
 #include "monitor/bidi/CTwApiChannel.h"
 #include "monitor/engine/CStatusThread.h"
 #include "monitor/startup/CPrinterProfile.h"
@@ -8,16 +11,23 @@
 #include "outside/printer-sim/testing/SimProcess.h"
 
 #include "bench/ratio/RatioReporter.h"
+#include "host/kernel/Event.h"
+#include "host/kernel/Wait.h"
 #include "host/window/MessageApi.h"
+#include "host/window/Messages.h"
 #include "host/window/WindowApi.h"
 #include "testing/TempRoot.h"
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -109,11 +119,93 @@ void StatusThreadPoll(benchmark::State& state) {
 }
 BENCHMARK(StatusThreadPoll);
 
+// Two hand-overs: this thread wakes another through an event, which wakes this one through a second.
+void EventHandOvers(benchmark::State& state) {
+    host::UniqueHandle ping(host::CreateEventA(nullptr, host::FALSE, host::FALSE, nullptr));
+    host::UniqueHandle pong(host::CreateEventA(nullptr, host::FALSE, host::FALSE, nullptr));
+    std::atomic<bool> stop = false;
+    std::thread other([&] {
+        while (host::WaitForSingleObject(ping.get(), host::INFINITE) == host::WAIT_OBJECT_0 && !stop)
+            host::SetEvent(pong.get());
+    });
+    for (auto _ : state) {
+        host::SetEvent(ping.get());
+        host::WaitForSingleObject(pong.get(), host::INFINITE);
+    }
+    stop = true;
+    host::SetEvent(ping.get());
+    other.join();
+}
+BENCHMARK(EventHandOvers)->UseRealTime();
+
+// The status thread's two hand-overs: an event wakes the other thread, which posts a message to this
+// thread's window.
+void EventAndMessageHandOvers(benchmark::State& state) {
+    host::WNDCLASSA wc{};
+    wc.lpfnWndProc = Plain;
+    wc.lpszClassName = "BenchHandOvers";
+    host::RegisterClassA(&wc);
+    host::HWND window =
+        host::CreateWindowExA(0, "BenchHandOvers", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    host::UniqueHandle ping(host::CreateEventA(nullptr, host::FALSE, host::FALSE, nullptr));
+    std::atomic<bool> stop = false;
+    std::thread other([&] {
+        while (host::WaitForSingleObject(ping.get(), host::INFINITE) == host::WAIT_OBJECT_0 && !stop)
+            host::PostMessageA(window, host::WM_USER, 0, 0);
+    });
+    for (auto _ : state) {
+        host::SetEvent(ping.get());
+        host::MSG m{};
+        while (host::GetMessageA(&m, window, 0, 0) > 0 && m.message != host::WM_USER) {
+        }
+    }
+    stop = true;
+    host::SetEvent(ping.get());
+    other.join();
+    host::DestroyWindow(window);
+}
+BENCHMARK(EventAndMessageHandOvers)->UseRealTime();
+
+// The peer of both: the same two hand-overs through a condition variable.
+void ConditionHandOvers(benchmark::State& state) {
+    std::mutex lock;
+    std::condition_variable changed;
+    int turn = 0; // 1: the other thread's, 2: this one's, 3: stop
+    std::thread other([&] {
+        std::unique_lock held(lock);
+        for (;;) {
+            changed.wait(held, [&] { return turn == 1 || turn == 3; });
+            if (turn == 3)
+                return;
+            turn = 2;
+            changed.notify_all();
+        }
+    });
+    for (auto _ : state) {
+        std::unique_lock held(lock);
+        turn = 1;
+        changed.notify_all();
+        changed.wait(held, [&] { return turn == 2; });
+    }
+    {
+        std::lock_guard held(lock);
+        turn = 3;
+    }
+    changed.notify_all();
+    other.join();
+}
+BENCHMARK(ConditionHandOvers)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv) {
     return orbbench::RunWithRatios(
         argc, argv,
-        {{"LibraryStatusCall / raw socket round trip", "LibraryStatusCall", "RawSocketRoundTrip", ""},
-         {"StatusThreadPoll / raw socket round trip", "StatusThreadPoll", "RawSocketRoundTrip", ""}});
+        {{"LibraryStatusCall / raw socket round trip", "LibraryStatusCall", "RawSocketRoundTrip", "", 0},
+         {"StatusThreadPoll / raw socket round trip", "StatusThreadPoll", "RawSocketRoundTrip", "", 1.5},
+         {"event hand-overs / condition variable", "EventHandOvers", "ConditionHandOvers", "", 0},
+         {"event and message hand-overs / condition variable", "EventAndMessageHandOvers",
+          "ConditionHandOvers", "", 0},
+         {"event and message hand-overs / raw socket round trip", "EventAndMessageHandOvers",
+          "RawSocketRoundTrip", "", 0}});
 }

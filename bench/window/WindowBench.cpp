@@ -172,7 +172,7 @@ BENCHMARK(BM_UnixSocketStream)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     return orbbench::RunWithRatios(
         argc, argv,
-        {{"send p50 / ping-pong p50", "BM_CrossProcessSend", "BM_UnixSocketPingPong", "p50_us"},
-         {"send p99 / ping-pong p99", "BM_CrossProcessSend", "BM_UnixSocketPingPong", "p99_us"},
-         {"posts / stream", "BM_CrossProcessPost", "BM_UnixSocketStream", ""}});
+        {{"send p50 / ping-pong p50", "BM_CrossProcessSend", "BM_UnixSocketPingPong", "p50_us", 1.3},
+         {"send p99 / ping-pong p99", "BM_CrossProcessSend", "BM_UnixSocketPingPong", "p99_us", 1.5},
+         {"posts / stream", "BM_CrossProcessPost", "BM_UnixSocketStream", "", 0}});
 }

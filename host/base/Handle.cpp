@@ -2,6 +2,7 @@
 
 #include "host/base/LastError.h"
 
+#include <atomic>
 #include <mutex>
 #include <unordered_map>
 
@@ -15,6 +16,8 @@ struct HandleTable {
     std::unordered_map<UINT_PTR, std::shared_ptr<KernelObject>> objects;
     UINT_PTR next = 4;
 };
+
+
 
 HandleTable& Table() {
     static HandleTable* table = new HandleTable; // never destroyed: threads may close handles at exit
@@ -39,6 +42,9 @@ std::shared_ptr<KernelObject> ReferenceHandle(HANDLE handle) {
     return it == table.objects.end() ? nullptr : it->second;
 }
 
+// Counted before the closed handle's object is let go.
+std::atomic<std::uint64_t> detail::handleCloses{0};
+
 BOOL CloseHandle(HANDLE handle) {
     std::shared_ptr<KernelObject> doomed; // destroyed outside the lock: destructors may use handles
     {
@@ -51,6 +57,7 @@ BOOL CloseHandle(HANDLE handle) {
         }
         doomed = std::move(it->second);
         table.objects.erase(it);
+        detail::handleCloses.fetch_add(1);
     }
     return TRUE;
 }

@@ -3,6 +3,8 @@
 
 #include "host/base/WinTypes.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 namespace host {
@@ -23,6 +25,16 @@ std::shared_ptr<KernelObject> ReferenceHandle(HANDLE handle);
 template <class T>
 std::shared_ptr<T> ReferenceHandleAs(HANDLE handle) {
     return std::dynamic_pointer_cast<T>(ReferenceHandle(handle));
+}
+
+// How many handles the process has closed. Handle values are never given out twice, so a handle that
+// was open when this count was read is still open, naming the same object, while the count is the same.
+// Read on every wait, hence inline.
+namespace detail {
+extern std::atomic<std::uint64_t> handleCloses;
+}
+inline std::uint64_t HandleCloseCount() {
+    return detail::handleCloses.load();
 }
 
 // CloseHandle: drops the handle; the object goes when its last handle and user are gone.

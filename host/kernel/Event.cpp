@@ -3,52 +3,56 @@
 #include "host/base/LastError.h"
 #include "host/kernel/ObjectName.h"
 #include "host/kernel/WaitBlock.h"
+#include "host/kernel/WaitableCache.h"
+
+#include <utility>
 
 namespace host {
 
-template <class Change>
-bool Event::ChangeState(Change change) {
-    if (!file_)
-        return change(signalled_);
-    file_->LockState();
-    bool signalled = file_->State() != 0;
-    const bool result = change(signalled);
-    file_->SetState(signalled ? 1 : 0);
-    file_->UnlockState();
-    return result;
+Event::~Event() {
+    auto lock = LockKernel(); // a take in progress through a handle looked up before its close ends first
+}
+
+bool Event::Signalled() const {
+    return file_ ? file_->State() != 0 : signalled_;
+}
+
+void Event::SetSignalled(bool signalled) {
+    if (file_)
+        file_->SetState(signalled ? 1 : 0);
+    else
+        signalled_ = signalled;
 }
 
 Waitable::Take Event::TryTake(DWORD) {
-    const bool taken = ChangeState([this](bool& signalled) {
-        const bool was = signalled;
-        if (!manualReset_)
-            signalled = false;
-        return was;
-    });
+    bool taken = false;
+    if (manualReset_)
+        taken = Signalled();
+    else if (file_) // one step, as a taker in another process may be at it too
+        taken = file_->ExchangeState(0) != 0;
+    else
+        taken = std::exchange(signalled_, false);
     return taken ? Take::Taken : Take::NotSignalled;
 }
 
 void Event::Untake(DWORD, Take) {
     if (!manualReset_)
-        ChangeState([](bool& signalled) { return signalled = true; });
+        SetSignalled(true);
 }
 
 void Event::Set() {
-    auto lock = LockKernel();
-    ChangeState([](bool& signalled) { return signalled = true; });
+    SetSignalled(true);
     WakeWaiters();
 }
 
 void Event::Reset() {
-    auto lock = LockKernel();
-    ChangeState([](bool& signalled) { return signalled = false; });
+    SetSignalled(false);
 }
 
 void Event::Pulse() {
-    auto lock = LockKernel();
-    ChangeState([](bool& signalled) { return signalled = true; });
-    OfferToWaiters(*this, [this] { return ChangeState([](bool& signalled) { return signalled; }); });
-    ChangeState([](bool& signalled) { return signalled = false; });
+    SetSignalled(true);
+    OfferToWaiters(*this, [this] { return Signalled(); });
+    SetSignalled(false);
     WakeWaiters();
 }
 
@@ -86,13 +90,23 @@ HANDLE OpenEventA(ACCESS_MASK, BOOL, LPCSTR name) {
 
 namespace {
 
+// Runs `action` on the event under KernelLock.
 template <class Action>
 BOOL WithEvent(HANDLE handle, Action action) {
+    std::uint64_t closes = 0;
+    if (Event* cached = LookUpCached<Event>(handle, closes)) {
+        auto lock = LockKernel();
+        if (HandleCloseCount() == closes) {
+            action(*cached);
+            return TRUE;
+        }
+    }
     auto event = ReferenceHandleAs<Event>(handle);
     if (!event) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    auto lock = LockKernel();
     action(*event);
     return TRUE;
 }

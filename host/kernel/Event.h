@@ -15,19 +15,22 @@ public:
     explicit Event(std::unique_ptr<NamedObjectFile> file)
         : manualReset_(file->flags() != 0), signalled_(false), file_(std::move(file)) {}
 
+    // Takes KernelLock: the last reference to an event is never dropped under it.
+    ~Event() override;
+
     Take TryTake(DWORD threadId) override;
     void Untake(DWORD threadId, Take how) override;
     bool NeedsPolling() const override { return file_ != nullptr; }
 
+    // Under KernelLock.
     void Set();
     void Reset();
     void Pulse();
 
 private:
-    // Under KernelLock: runs `change(signalled)` on the signalled state and answers its result; a named
-    // event's state is read from and written back to its file under the file's state lock.
-    template <class Change>
-    bool ChangeState(Change change);
+    // Under KernelLock: the signalled state, a named event's in its file's shared page.
+    bool Signalled() const;
+    void SetSignalled(bool signalled);
 
     const bool manualReset_;
     bool signalled_;                        // under KernelLock; unnamed events

@@ -3,40 +3,97 @@
 #include "host/base/LastError.h"
 #include "host/kernel/ObjectName.h"
 #include "host/kernel/Thread.h"
+#include "host/kernel/WaitableCache.h"
 
-#include <map>
+#include <unordered_map>
 #include <vector>
 
 namespace host {
 
+// What a thread's end abandons besides the mutexes it owns (under KernelLock).
+struct ThreadOwnerships {
+    DWORD threadId = 0;
+    // Named mutexes whose last handle went while this thread owned them.
+    std::vector<std::unique_ptr<NamedObjectFile>> orphans;
+};
+
 namespace {
 
-// Which thread owns which mutexes, so that a thread's end abandons them (under KernelLock).
-std::map<DWORD, std::vector<std::weak_ptr<Mutex>>>& Ownerships() {
-    static auto* ownerships = new std::map<DWORD, std::vector<std::weak_ptr<Mutex>>>; // outlives every thread
-    return *ownerships;
+// Every mutex of the process (under KernelLock): a thread's end looks for those it owns, so that taking
+// and releasing keep no list.
+std::vector<Mutex*>& AllMutexes() {
+    static auto* mutexes = new std::vector<Mutex*>; // outlives every thread
+    return *mutexes;
 }
 
-void ForgetOwnership(DWORD threadId, const Mutex* mutex) {
-    auto it = Ownerships().find(threadId);
-    if (it == Ownerships().end())
-        return;
-    std::erase_if(it->second, [mutex](const std::weak_ptr<Mutex>& m) {
-        auto held = m.lock();
-        return !held || held.get() == mutex;
-    });
-    if (it->second.empty())
-        Ownerships().erase(it);
+// The record of every thread that waits or takes mutexes, for a take on behalf of another thread.
+std::unordered_map<DWORD, ThreadOwnerships*>& Registry() {
+    static auto* registry = new std::unordered_map<DWORD, ThreadOwnerships*>; // outlives every thread
+    return *registry;
+}
+
+thread_local ThreadOwnerships* currentOwnerships = nullptr;
+
+// Under KernelLock.
+ThreadOwnerships* OwnershipsOf(DWORD threadId) {
+    if (currentOwnerships != nullptr && currentOwnerships->threadId == threadId)
+        return currentOwnerships;
+    const auto found = Registry().find(threadId);
+    return found == Registry().end() ? nullptr : found->second;
+}
+
+// Under KernelLock, on the thread itself.
+void AbandonAll(ThreadOwnerships& record) {
+    for (Mutex* mutex : AllMutexes()) {
+        if (mutex->Owner() == record.threadId)
+            mutex->Abandon();
+    }
+    for (auto& file : record.orphans) {
+        file->SetState(1);
+        file->UnlockOwnership();
+    }
+    record.orphans.clear();
+    WakeWaiters();
 }
 
 struct ThreadExitWatch {
+    ThreadExitWatch() : threadId(GetCurrentThreadId()) {
+        record.threadId = threadId;
+        auto lock = LockKernel();
+        Registry()[threadId] = &record;
+        currentOwnerships = &record;
+    }
     ~ThreadExitWatch() {
         auto lock = LockKernel();
-        AbandonMutexesOf(GetCurrentThreadId());
+        AbandonAll(record);
+        Registry().erase(threadId);
+        currentOwnerships = nullptr;
     }
+    const DWORD threadId;
+    ThreadOwnerships record;
 };
 
 } // namespace
+
+Mutex::Mutex(std::unique_ptr<NamedObjectFile> file) : file_(std::move(file)) {
+    auto lock = LockKernel();
+    AllMutexes().push_back(this);
+}
+
+Mutex::~Mutex() {
+    auto lock = LockKernel();
+    std::erase(AllMutexes(), this);
+    if (owner_ == 0)
+        return;
+    if (!file_ || owner_ == GetCurrentThreadId()) {
+        recursion_ = 0;
+        GiveUp(true);
+        return;
+    }
+    // Another thread owns it: that thread gives the ownership across processes back when it ends.
+    if (ThreadOwnerships* record = OwnershipsOf(owner_))
+        record->orphans.push_back(std::move(file_));
+}
 
 Waitable::Take Mutex::TryTake(DWORD threadId) {
     if (owner_ == threadId) {
@@ -47,24 +104,32 @@ Waitable::Take Mutex::TryTake(DWORD threadId) {
         return Take::NotSignalled;
     bool wasAbandoned = abandoned_;
     if (file_) {
-        if (!file_->TryLockOwnership())
+        // Only the thread that will own it can take the ownership across processes (a robust mutex
+        // belongs to the thread that locked it); a wait served by another thread takes it itself later.
+        const bool onItsThread = currentOwnerships != nullptr ? currentOwnerships->threadId == threadId
+                                                              : threadId == GetCurrentThreadId();
+        if (!onItsThread)
             return Take::NotSignalled;
-        wasAbandoned = file_->State() != 0;
-        file_->SetState(1);
+        const NamedObjectFile::Ownership ownership = file_->TryLockOwnership();
+        if (ownership == NamedObjectFile::Ownership::Busy)
+            return Take::NotSignalled;
+        const bool leftAbandoned = file_->ExchangeState(0) != 0;
+        wasAbandoned = ownership == NamedObjectFile::Ownership::OwnerDied || leftAbandoned;
     }
     abandoned_ = false;
     owner_ = threadId;
     recursion_ = 1;
-    Ownerships()[threadId].push_back(weak_from_this());
     return wasAbandoned ? Take::TakenAbandoned : Take::Taken;
 }
 
-void Mutex::Untake(DWORD threadId, Take how) {
+void Mutex::Untake(DWORD, Take how) {
     if (--recursion_ > 0)
         return;
+    GiveUp(how == Take::TakenAbandoned);
+}
+
+void Mutex::GiveUp(bool abandoned) {
     owner_ = 0;
-    ForgetOwnership(threadId, this);
-    const bool abandoned = how == Take::TakenAbandoned;
     if (file_) {
         file_->SetState(abandoned ? 1 : 0);
         file_->UnlockOwnership();
@@ -78,39 +143,27 @@ bool Mutex::Release(DWORD threadId) {
         return false;
     if (--recursion_ > 0)
         return true;
-    owner_ = 0;
-    ForgetOwnership(threadId, this);
-    if (file_) {
-        file_->SetState(0);
-        file_->UnlockOwnership();
-    }
+    GiveUp(false);
     WakeWaiters();
     return true;
 }
 
 void Mutex::Abandon() {
-    owner_ = 0;
     recursion_ = 0;
-    if (file_)
-        file_->UnlockOwnership(); // the state word stays 1: abandoned
-    else
-        abandoned_ = true;
+    GiveUp(true);
     WakeWaiters();
 }
 
-void WatchCurrentThreadExit() {
+DWORD WatchCurrentThreadExit() {
+    if (currentOwnerships != nullptr)
+        return currentOwnerships->threadId; // watched already, without the guard of the watch itself
     thread_local ThreadExitWatch watch;
+    return watch.threadId;
 }
 
 void AbandonMutexesOf(DWORD threadId) {
-    auto it = Ownerships().find(threadId);
-    if (it == Ownerships().end())
-        return;
-    std::vector<std::weak_ptr<Mutex>> owned = std::move(it->second);
-    Ownerships().erase(it);
-    for (auto& weak : owned)
-        if (auto mutex = weak.lock())
-            mutex->Abandon();
+    if (ThreadOwnerships* record = OwnershipsOf(threadId))
+        AbandonAll(*record);
 }
 
 namespace {
@@ -149,6 +202,18 @@ HANDLE OpenMutexA(ACCESS_MASK, BOOL, LPCSTR name) {
 }
 
 BOOL ReleaseMutex(HANDLE handle) {
+    std::uint64_t closes = 0;
+    if (Mutex* cached = LookUpCached<Mutex>(handle, closes)) {
+        auto lock = LockKernel();
+        if (HandleCloseCount() == closes) {
+            const DWORD threadId =
+                currentOwnerships != nullptr ? currentOwnerships->threadId : GetCurrentThreadId();
+            if (cached->Release(threadId))
+                return TRUE;
+            SetLastError(ERROR_NOT_OWNER);
+            return FALSE;
+        }
+    }
     auto mutex = ReferenceHandleAs<Mutex>(handle);
     if (!mutex) {
         SetLastError(ERROR_INVALID_HANDLE);

@@ -11,9 +11,11 @@ namespace host {
 
 // A mutex. With a named-object file its ownership also excludes the threads of other processes, and an
 // owner process that dies (even by SIGKILL) leaves it abandoned for the next taker.
-class Mutex : public Waitable, public std::enable_shared_from_this<Mutex> {
+class Mutex : public Waitable {
 public:
-    explicit Mutex(std::unique_ptr<NamedObjectFile> file = nullptr) : file_(std::move(file)) {}
+    // Both take KernelLock: a mutex is never made or let go of under it.
+    explicit Mutex(std::unique_ptr<NamedObjectFile> file = nullptr);
+    ~Mutex() override;
 
     Take TryTake(DWORD threadId) override;
     void Untake(DWORD threadId, Take how) override;
@@ -21,12 +23,18 @@ public:
 
     // Under KernelLock: gives up one level of ownership; false when `threadId` does not own the mutex.
     bool Release(DWORD threadId);
-    // Under KernelLock: the owning thread ended: the mutex is free and abandoned.
+    // Under KernelLock, on the owning thread: the thread ends: the mutex is free and abandoned.
     void Abandon();
+    // Under KernelLock: the owning thread, 0 when free.
+    DWORD Owner() const { return owner_; }
 
 private:
-    // Named mutexes. When the last handle goes while a thread owns the mutex, closing the file drops the
-    // ownership lock but leaves the state word 1: other processes find the mutex abandoned.
+    // Under KernelLock: gives the mutex up, abandoned or not, with no word to the waits.
+    void GiveUp(bool abandoned);
+
+    // Named mutexes. The ownership across processes is taken and given back by the owning thread itself;
+    // when the last handle goes while another thread owns the mutex, the file goes to that thread, which
+    // leaves the mutex abandoned when it ends (as on Windows, where the owner keeps it until then).
     std::unique_ptr<NamedObjectFile> file_;
     DWORD owner_ = 0;        // under KernelLock; 0 when free
     DWORD recursion_ = 0;    // under KernelLock
@@ -45,10 +53,11 @@ HANDLE OpenMutexA(ACCESS_MASK access, BOOL inheritHandle, LPCSTR name);
 // caller does not own it.
 BOOL ReleaseMutex(HANDLE mutex);
 
-// Makes sure the mutexes the calling thread takes are abandoned when it ends (the waits call it).
-void WatchCurrentThreadExit();
+// Makes sure the mutexes the calling thread takes are abandoned when it ends (the waits call it); answers
+// the thread's id.
+DWORD WatchCurrentThreadExit();
 
-// Under KernelLock: abandons every mutex `threadId` owns (the thread ends).
+// Under KernelLock, on thread `threadId` itself: abandons every mutex it owns (the thread ends).
 void AbandonMutexesOf(DWORD threadId);
 
 } // namespace host

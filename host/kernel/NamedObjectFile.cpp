@@ -4,9 +4,13 @@
 #include "host/base/Root.h"
 #include "host/kernel/ObjectName.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,11 +21,9 @@ namespace {
 // Lock bytes; advisory locks need no data behind them.
 constexpr off_t kGateByte = 0;
 constexpr off_t kPresenceByte = 1;
-constexpr off_t kOwnershipByte = 2;
-constexpr off_t kStateByte = 3;
 
 // The file's header; the full name lets two long names that share a shortened file name tell each other
-// apart.
+// apart. A mutex's ownership follows it in the same page.
 struct Header {
     char magic[8];
     DWORD kind;
@@ -31,8 +33,7 @@ struct Header {
     DWORD nameLength;
     char name[MAX_PATH + 1];
 };
-static_assert(sizeof(Header) <= NamedObjectFile::kDataOffset, "the header must fit before the section data");
-constexpr char kMagic[8] = {'O', 'R', 'B', 'O', 'B', 'J', '1', '\0'};
+constexpr char kMagic[8] = {'O', 'R', 'B', 'O', 'B', 'J', '2', '\0'};
 
 bool SetLock(int fd, short type, off_t byte, bool wait) {
     struct flock lock {};
@@ -76,6 +77,40 @@ bool ReadHeader(int fd, Header& header) {
 }
 
 } // namespace
+
+struct NamedObjectFile::Shared {
+    Header header;
+    alignas(64) pthread_mutex_t ownership;
+};
+static_assert(std::atomic_ref<DWORD>::required_alignment <= alignof(DWORD) &&
+                  offsetof(Header, state) % 4 == 0,
+              "the state word is changed atomically in place");
+
+// Maps the first page of a mutex or event; a creator also sets up a mutex's ownership there.
+bool NamedObjectFile::MapShared(Kind kind, bool created, DWORD& error) {
+    static_assert(sizeof(Shared) <= kDataOffset, "the header must fit before the section data");
+    if (kind == Kind::Section)
+        return true;
+    void* page = mmap(nullptr, kDataOffset, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+    if (page == MAP_FAILED) {
+        error = ERROR_NOT_ENOUGH_MEMORY;
+        return false;
+    }
+    shared_ = static_cast<Shared*>(page);
+    if (created && kind == Kind::Mutex) {
+        pthread_mutexattr_t attributes;
+        pthread_mutexattr_init(&attributes);
+        pthread_mutexattr_setpshared(&attributes, PTHREAD_PROCESS_SHARED);
+        pthread_mutexattr_setrobust(&attributes, PTHREAD_MUTEX_ROBUST);
+        const int failed = pthread_mutex_init(&shared_->ownership, &attributes);
+        pthread_mutexattr_destroy(&attributes);
+        if (failed != 0) {
+            error = ERROR_NOT_ENOUGH_MEMORY;
+            return false;
+        }
+    }
+    return true;
+}
 
 std::unique_ptr<NamedObjectFile> NamedObjectFile::Open(const std::string& key, Kind kind, bool create,
                                                        const Setup& setup, bool& created, DWORD& error) {
@@ -128,6 +163,14 @@ std::unique_ptr<NamedObjectFile> NamedObjectFile::Open(const std::string& key, K
             SetLock(fd, F_UNLCK, kGateByte, false);
             return nullptr;
         }
+        if (!file->MapShared(kind, created, error)) {
+            if (created)
+                unlink(path.c_str());
+            else
+                file->path_.clear();
+            SetLock(fd, F_UNLCK, kGateByte, false);
+            return nullptr;
+        }
         SetLock(fd, F_RDLCK, kPresenceByte, true); // converts our write lock or joins the other users
         SetLock(fd, F_UNLCK, kGateByte, false);
         file->sectionSize_ = header.sectionSize;
@@ -154,32 +197,37 @@ NamedObjectFile::~NamedObjectFile() {
         if (IsCurrentFile(fd_, path_) && SetLock(fd_, F_WRLCK, kPresenceByte, false))
             unlink(path_.c_str());
     }
+    if (shared_ != nullptr)
+        munmap(shared_, kDataOffset);
     close(fd_); // drops every lock of this file description
 }
 
-bool NamedObjectFile::TryLockOwnership() {
-    return SetLock(fd_, F_WRLCK, kOwnershipByte, false);
+NamedObjectFile::Ownership NamedObjectFile::TryLockOwnership() {
+    switch (pthread_mutex_trylock(&shared_->ownership)) {
+    case 0:
+        return Ownership::Taken;
+    case EOWNERDEAD:
+        pthread_mutex_consistent(&shared_->ownership);
+        return Ownership::OwnerDied;
+    default:
+        return Ownership::Busy;
+    }
 }
 
 void NamedObjectFile::UnlockOwnership() {
-    SetLock(fd_, F_UNLCK, kOwnershipByte, false);
+    pthread_mutex_unlock(&shared_->ownership);
 }
 
 DWORD NamedObjectFile::State() const {
-    DWORD state = 0;
-    return pread(fd_, &state, sizeof state, offsetof(Header, state)) == sizeof state ? state : 0;
+    return std::atomic_ref<DWORD>(shared_->header.state).load();
 }
 
 void NamedObjectFile::SetState(DWORD state) {
-    [[maybe_unused]] ssize_t written = pwrite(fd_, &state, sizeof state, offsetof(Header, state));
+    std::atomic_ref<DWORD>(shared_->header.state).store(state);
 }
 
-void NamedObjectFile::LockState() {
-    SetLock(fd_, F_WRLCK, kStateByte, true);
-}
-
-void NamedObjectFile::UnlockState() {
-    SetLock(fd_, F_UNLCK, kStateByte, false);
+DWORD NamedObjectFile::ExchangeState(DWORD state) {
+    return std::atomic_ref<DWORD>(shared_->header.state).exchange(state);
 }
 
 } // namespace host

@@ -3,6 +3,7 @@
 
 #include "host/base/WinTypes.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,10 @@ namespace host {
 // killed) and it starts the object anew. Creations, openings and last closes are serialised by a gate lock;
 // the last user unlinks the file. All locks are open-file-description locks, released by the kernel when the
 // process dies, and the file is never inherited by child processes.
+//
+// A mutex's or event's state lives in the file's first page, which every holder maps: taking, releasing,
+// setting and resetting are memory operations. A mutex's ownership across processes is a process-shared
+// robust mutex there, which the kernel marks when its owner dies (even by SIGKILL).
 class NamedObjectFile {
 public:
     enum class Kind : DWORD { Mutex = 1, Section = 2, Event = 3 };
@@ -46,24 +51,28 @@ public:
     // Where a section's bytes begin in the file (page aligned).
     static constexpr long long kDataOffset = 4096;
 
-    // The state word in the file: a mutex's owned flag, an event's signalled flag.
+    // The state word in the mapped page, changed atomically: a mutex's abandoned flag (set by an owner
+    // that ended holding it), an event's signalled flag.
     DWORD State() const;
     void SetState(DWORD state);
-    // An event's state changes under the state byte, held for writing while its word is read and written.
-    void LockState();
-    void UnlockState();
+    // Sets the state word to `state` and answers what it was, in one step.
+    DWORD ExchangeState(DWORD state);
 
-    // A mutex's ownership across processes: the owning process holds the ownership byte for writing, and
-    // the state word stays 1 while it owns; a 1 found by the next taker means that the owner died holding
-    // the mutex.
-    bool TryLockOwnership();
+    // A mutex's ownership across processes, taken without waiting by the thread that then owns it and
+    // given back by that thread. Busy while another thread holds it; OwnerDied when its holder ended
+    // without giving it back (the caller holds it now).
+    enum class Ownership { Busy, Taken, OwnerDied };
+    Ownership TryLockOwnership();
     void UnlockOwnership();
 
 private:
+    struct Shared;
     NamedObjectFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    bool MapShared(Kind kind, bool created, DWORD& error);
 
     int fd_;
     std::string path_;
+    Shared* shared_ = nullptr; // the mapped first page of a mutex or event, unmapped by the destructor
     ULONGLONG sectionSize_ = 0;
     DWORD flags_ = 0;
 };

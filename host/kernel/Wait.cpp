@@ -1,7 +1,9 @@
 #include "host/kernel/Wait.h"
 
 #include "host/base/LastError.h"
+#include "host/kernel/Mutex.h"
 #include "host/kernel/Waitable.h"
+#include "host/kernel/WaitableCache.h"
 
 #include <chrono>
 #include <thread>
@@ -9,6 +11,19 @@
 namespace host {
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+    // A mutex or event that can be taken at once is taken without the general wait.
+    std::uint64_t closes = 0;
+    if (Waitable* cached = LookUpCached<Waitable>(handle, closes)) {
+        const DWORD threadId = WatchCurrentThreadExit();
+        auto lock = LockKernel();
+        if (HandleCloseCount() == closes) {
+            const Waitable::Take take = cached->TryTake(threadId);
+            if (take != Waitable::Take::NotSignalled)
+                return take == Waitable::Take::Taken ? WAIT_OBJECT_0 : WAIT_ABANDONED;
+            if (milliseconds == 0)
+                return WAIT_TIMEOUT;
+        }
+    }
     return WaitForMultipleObjects(1, &handle, FALSE, milliseconds);
 }
 

@@ -9,13 +9,16 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <type_traits>
 
 namespace host {
+
+std::mutex detail::kernelMutex;
+static_assert(std::is_trivially_destructible_v<std::mutex>, "the kernel lock outlives every thread");
 
 namespace {
 
 struct Kernel {
-    std::mutex lock;
     std::condition_variable changed;
 };
 
@@ -38,11 +41,9 @@ bool HasRepeats(const std::vector<std::shared_ptr<Waitable>>& objects) {
 
 } // namespace
 
-std::unique_lock<std::mutex> LockKernel() {
-    return std::unique_lock(TheKernel().lock);
-}
+int detail::blockedWaits = 0;
 
-void WakeWaiters() {
+void detail::NotifyBlockedWaits() {
     TheKernel().changed.notify_all();
 }
 
@@ -64,6 +65,7 @@ DWORD WaitForWaitables(const std::vector<std::shared_ptr<Waitable>>& objects, bo
 
     for (auto& object : objects)
         object->waiters.push_back(&block);
+    ++detail::blockedWaits;
     auto poll = kFirstPoll;
     DWORD result = WAIT_TIMEOUT;
     for (;;) {
@@ -87,6 +89,7 @@ DWORD WaitForWaitables(const std::vector<std::shared_ptr<Waitable>>& objects, bo
         if (!forever && Clock::now() >= deadline)
             break;
     }
+    --detail::blockedWaits;
     for (auto& object : objects)
         std::erase(object->waiters, &block);
     return result;

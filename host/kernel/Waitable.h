@@ -31,11 +31,26 @@ public:
     std::vector<WaitBlock*> waiters;
 };
 
-// The lock under which every waitable object changes state.
-std::unique_lock<std::mutex> LockKernel();
+namespace detail {
+// Constant-initialised and never destroyed (its destructor is trivial): threads may still wait while the
+// process exits.
+extern std::mutex kernelMutex;
+// Under kernelMutex: the waits that may sleep until some object changes state.
+extern int blockedWaits;
+void NotifyBlockedWaits();
+} // namespace detail
 
-// Under KernelLock: tells every blocked wait that some object changed state.
-void WakeWaiters();
+// The lock under which every waitable object changes state; taken on every wait, hence inline.
+inline std::unique_lock<std::mutex> LockKernel() {
+    return std::unique_lock(detail::kernelMutex);
+}
+
+// Under KernelLock: tells every blocked wait that some object changed state (inline, as most calls find
+// none).
+inline void WakeWaiters() {
+    if (detail::blockedWaits > 0)
+        detail::NotifyBlockedWaits();
+}
 
 // The wait behind WaitForSingleObject and WaitForMultipleObjects: WAIT_OBJECT_0 + n, WAIT_ABANDONED_0 + n,
 // WAIT_TIMEOUT or WAIT_FAILED (ERROR_INVALID_PARAMETER for an empty or repeated set in a wait for all).

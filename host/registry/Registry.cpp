@@ -99,13 +99,9 @@ std::string UserFileName(const std::string& user) {
 // The store of a predefined key; the root is read anew on every call, so each test sees its own machine.
 LONG PredefinedStore(HKEY key, std::shared_ptr<RegistrySqlite>& store) {
     const bool machine = key != HKEY_CURRENT_USER;
-    const std::string folder = RootSubdirectory("registry");
-    const std::string path = folder + "/" + (machine ? "machine.db" : UserFileName(CurrentUserName()));
-    bool readOnly = ReadOnlyBySetting(machine);
-    if (!readOnly)
-        readOnly = ::access(path.c_str(), F_OK) == 0 ? ::access(path.c_str(), W_OK) != 0
-                                                     : ::access(folder.c_str(), W_OK) != 0;
-    return RegistrySqlite::Shared(path, readOnly, store);
+    const std::string path =
+        InstallRoot() + "/registry/" + (machine ? "machine.db" : UserFileName(CurrentUserName()));
+    return RegistrySqlite::Shared(path, ReadOnlyBySetting(machine), store);
 }
 
 LONG Resolve(HKEY hKey, Target& target) {

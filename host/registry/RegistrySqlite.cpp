@@ -2,12 +2,17 @@
 
 #include "host/registry/KeyName.h"
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <sqlite3.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <iterator>
 #include <map>
 #include <thread>
@@ -62,6 +67,58 @@ struct CachedStore {
     ino_t inode = 0;
     pid_t process = 0;
 };
+
+// The process id without a system call on every store lookup; a forked child looks it up again.
+std::atomic<pid_t> processId{0};
+
+void ForgetProcessId() {
+    processId.store(0);
+}
+
+pid_t CurrentProcess() {
+    pid_t process = processId.load(std::memory_order_relaxed);
+    if (process == 0) {
+        [[maybe_unused]] static const int registered = pthread_atfork(nullptr, nullptr, &ForgetProcessId);
+        process = ::getpid();
+        processId.store(process, std::memory_order_relaxed);
+    }
+    return process;
+}
+
+// Whether this process may write the database file `file` (stat of `path`): asked of the system once
+// for each state of the file (its identity, mode and owner), as these decide it for a process.
+bool IsWritable(const std::string& path, const struct stat& file) {
+    struct Answer {
+        dev_t device;
+        ino_t inode;
+        mode_t mode;
+        uid_t owner;
+        gid_t group;
+        bool writable;
+    };
+    static auto* answers = new std::map<std::string, Answer>; // under Shared's lock; lives through exit
+    auto it = answers->find(path);
+    if (it != answers->end() && it->second.device == file.st_dev && it->second.inode == file.st_ino &&
+        it->second.mode == file.st_mode && it->second.owner == file.st_uid && it->second.group == file.st_gid)
+        return it->second.writable;
+    const bool writable = ::access(path.c_str(), W_OK) == 0;
+    answers->insert_or_assign(
+        path, Answer{file.st_dev, file.st_ino, file.st_mode, file.st_uid, file.st_gid, writable});
+    return writable;
+}
+
+// A missing database is made in its folder, itself made when missing.
+bool IsFolderWritable(const std::string& path) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    return ::access(folder.c_str(), W_OK) == 0;
+}
+
+// Whether an answer stays true until the next write (an error of SQLite itself may pass).
+bool IsKeptAnswer(LONG result) {
+    return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND || result == ERROR_KEY_DELETED;
+}
 
 } // namespace
 
@@ -182,17 +239,19 @@ private:
     int bound_ = 0;
 };
 
-LONG RegistrySqlite::Shared(const std::string& path, bool readOnly, std::shared_ptr<RegistrySqlite>& store) {
+LONG RegistrySqlite::Shared(const std::string& path, bool readOnlyBySetting,
+                            std::shared_ptr<RegistrySqlite>& store) {
     static auto* lock = new std::mutex;
     static auto* cache = new std::map<std::pair<std::string, bool>, CachedStore>; // lives through exit
     std::lock_guard guard(*lock);
 
     struct stat file {};
     const bool exists = ::stat(path.c_str(), &file) == 0;
+    const bool readOnly = readOnlyBySetting || !(exists ? IsWritable(path, file) : IsFolderWritable(path));
     auto key = std::make_pair(path, readOnly);
     auto it = cache->find(key);
     if (it != cache->end()) {
-        if (it->second.process != ::getpid()) {
+        if (it->second.process != CurrentProcess()) {
             // A forked child must not touch its parent's connection, not even to close it.
             new std::shared_ptr<RegistrySqlite>(std::move(it->second.store));
             cache->erase(it);
@@ -211,13 +270,13 @@ LONG RegistrySqlite::Shared(const std::string& path, bool readOnly, std::shared_
         return result;
     if (::stat(path.c_str(), &file) != 0)
         return ERROR_REGISTRY_IO_FAILED;
-    cache->insert_or_assign(key, CachedStore{opened, file.st_dev, file.st_ino, ::getpid()});
+    cache->insert_or_assign(key, CachedStore{opened, file.st_dev, file.st_ino, CurrentProcess()});
     store = std::move(opened);
     return ERROR_SUCCESS;
 }
 
 LONG RegistrySqlite::InThisProcess(std::shared_ptr<RegistrySqlite>& store) {
-    if (store->process_ == ::getpid())
+    if (store->process_ == CurrentProcess())
         return ERROR_SUCCESS;
     const std::string path = store->path_;
     const bool readOnly = store->readOnly_;
@@ -225,11 +284,14 @@ LONG RegistrySqlite::InThisProcess(std::shared_ptr<RegistrySqlite>& store) {
 }
 
 RegistrySqlite::RegistrySqlite(std::string path, bool readOnly)
-    : path_(std::move(path)), readOnly_(readOnly), process_(::getpid()), statements_(kSqlCount, nullptr) {
+    : path_(std::move(path)), readOnly_(readOnly), process_(CurrentProcess()),
+      statements_(kSqlCount, nullptr) {
     static_assert(std::size(kSqlText) == kSqlCount, "one SQL text per statement");
 }
 
 RegistrySqlite::~RegistrySqlite() {
+    if (changes_ != nullptr)
+        munmap(changes_, sizeof *changes_);
     for (sqlite3_stmt* statement : statements_)
         sqlite3_finalize(statement);
     sqlite3_close_v2(db_);
@@ -241,6 +303,7 @@ LONG RegistrySqlite::Connect() {
     if (int rc = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr); rc != SQLITE_OK)
         return (rc & 0xFF) == SQLITE_CANTOPEN ? ERROR_CANTOPEN : ResultOf(rc);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    MapChangeCount();
     if (readOnly_)
         return ERROR_SUCCESS;
     // WAL lets readers go on while one process writes; NORMAL syncs at checkpoints, which keeps the
@@ -255,6 +318,38 @@ LONG RegistrySqlite::Connect() {
         Backoff(attempt);
     }
     return CreateSchema();
+}
+
+void RegistrySqlite::MapChangeCount() {
+    const std::string path = path_ + "-changes";
+    const int fd =
+        ::open(path.c_str(), readOnly_ ? O_RDONLY | O_CLOEXEC : O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return; // nothing is kept: every read goes to the database
+    struct stat file {};
+    constexpr auto kSize = static_cast<off_t>(sizeof *changes_);
+    const bool sized =
+        ::fstat(fd, &file) == 0 && (file.st_size >= kSize || (!readOnly_ && ::ftruncate(fd, kSize) == 0));
+    void* mapped = sized ? mmap(nullptr, sizeof *changes_, readOnly_ ? PROT_READ : PROT_READ | PROT_WRITE,
+                                MAP_SHARED, fd, 0)
+                         : MAP_FAILED;
+    ::close(fd);
+    if (mapped != MAP_FAILED)
+        changes_ = static_cast<std::uint64_t*>(mapped);
+}
+
+bool RegistrySqlite::KeptAnswersServe(std::uint64_t& changes) {
+    if (changes_ == nullptr)
+        return false;
+    changes = std::atomic_ref<std::uint64_t>(*changes_).load(std::memory_order_acquire);
+    // A bound on what is kept: a process reading many keys drops them now and then.
+    constexpr std::size_t kMostKept = 4096;
+    if (changes != keptAt_ || keptPaths_.size() + keptValues_.size() > kMostKept) {
+        keptPaths_.clear();
+        keptValues_.clear();
+        keptAt_ = changes;
+    }
+    return true;
 }
 
 LONG RegistrySqlite::CreateSchema() {
@@ -284,8 +379,12 @@ LONG RegistrySqlite::Write(Body body) {
             if (result != ERROR_SUCCESS && !sqlite3_get_autocommit(db_))
                 sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         }
-        if (result != kRetry)
+        if (result != kRetry) {
+            // Counted after the commit: a process that kept an answer before it finds the count moved.
+            if (changes_ != nullptr)
+                std::atomic_ref<std::uint64_t>(*changes_).fetch_add(1, std::memory_order_acq_rel);
             return result;
+        }
         if (attempt >= kMaxAttempts)
             return ERROR_REGISTRY_IO_FAILED;
         Backoff(attempt);
@@ -295,6 +394,11 @@ LONG RegistrySqlite::Write(Body body) {
 template <class Body>
 LONG RegistrySqlite::Read(Body body) {
     std::lock_guard guard(lock_);
+    return ReadHeld(body);
+}
+
+template <class Body>
+LONG RegistrySqlite::ReadHeld(Body body) {
     for (int attempt = 0;; ++attempt) {
         // One read transaction: the statements see one state of the store, and its locks are taken once.
         LONG result = ResultOf(Statement(*this, kBeginRead).Step());
@@ -341,26 +445,47 @@ LONG RegistrySqlite::Touch(KeyId key) {
 }
 
 LONG RegistrySqlite::OpenPath(KeyId base, const std::vector<std::string>& path, KeyId& key) {
-    return Read([&] {
-        if (path.empty()) {
-            LONG exists = KeyExists(base);
-            if (exists == ERROR_SUCCESS)
-                key = base;
-            return exists;
-        }
-        KeyId current = base;
-        for (const auto& name : path) {
-            KeyId child = 0;
-            LONG found = FindChild(current, FoldName(name), child);
-            if (found == ERROR_FILE_NOT_FOUND && current == base)
-                return KeyExists(base) == ERROR_SUCCESS ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
-            if (found != ERROR_SUCCESS)
-                return found;
-            current = child;
-        }
-        key = current;
-        return ERROR_SUCCESS;
-    });
+    std::string folded;
+    for (const auto& name : path)
+        folded.append(FoldName(name)).push_back('\0'); // names are C strings: none holds a NUL
+    std::lock_guard guard(lock_);
+    // The count is read before the database: a write after this read moves it past what is kept.
+    std::uint64_t changes = 0;
+    const bool keep = KeptAnswersServe(changes);
+    auto kept = keep ? keptPaths_.find({base, folded}) : keptPaths_.end();
+    if (kept != keptPaths_.end()) {
+        if (kept->second.result == ERROR_SUCCESS)
+            key = kept->second.key;
+        return kept->second.result;
+    }
+    KeyId found = 0;
+    const LONG result = ReadHeld([&] { return OpenPathHeld(base, path, found); });
+    if (keep && IsKeptAnswer(result))
+        keptPaths_.insert_or_assign({base, std::move(folded)}, KeptPath{result, found});
+    if (result == ERROR_SUCCESS)
+        key = found;
+    return result;
+}
+
+LONG RegistrySqlite::OpenPathHeld(KeyId base, const std::vector<std::string>& path, KeyId& key) {
+    if (path.empty()) {
+        LONG exists = KeyExists(base);
+        if (exists == ERROR_SUCCESS)
+            key = base;
+        return exists;
+    }
+    KeyId current = base;
+    for (const auto& name : path) {
+        KeyId child = 0;
+        LONG found = FindChild(current, FoldName(name), child);
+        if (found == ERROR_FILE_NOT_FOUND && current == base)
+            return KeyExists(base) == ERROR_SUCCESS ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+        if (found != ERROR_SUCCESS)
+            return found;
+        current = child;
+    }
+    key = current;
+    return ERROR_SUCCESS;
 }
 
 LONG RegistrySqlite::CreatePath(KeyId base, const std::vector<std::string>& path, std::string_view keyClass,
@@ -397,15 +522,30 @@ LONG RegistrySqlite::CreatePath(KeyId base, const std::vector<std::string>& path
 }
 
 LONG RegistrySqlite::QueryValue(KeyId key, std::string_view name, ValueRecord& value) {
-    const std::string folded = FoldName(name);
-    return Read([&] {
+    std::string folded = FoldName(name);
+    std::lock_guard guard(lock_);
+    std::uint64_t changes = 0;
+    const bool keep = KeptAnswersServe(changes);
+    auto kept = keep ? keptValues_.find({key, folded}) : keptValues_.end();
+    if (kept != keptValues_.end()) {
+        if (kept->second.result == ERROR_SUCCESS)
+            value = kept->second.value;
+        return kept->second.result;
+    }
+    ValueRecord found;
+    const LONG result = ReadHeld([&] {
         Statement query(*this, kSelectValue);
         int rc = query.Bind(key).Bind(folded).Step();
         if (rc != SQLITE_ROW)
             return NoRow(rc, key, ERROR_FILE_NOT_FOUND);
-        value = query.Value();
+        found = query.Value();
         return ERROR_SUCCESS;
     });
+    if (keep && IsKeptAnswer(result))
+        keptValues_.insert_or_assign({key, std::move(folded)}, KeptValue{result, found});
+    if (result == ERROR_SUCCESS)
+        value = std::move(found);
+    return result;
 }
 
 LONG RegistrySqlite::SetValue(KeyId key, std::string_view name, DWORD type, std::string_view data) {

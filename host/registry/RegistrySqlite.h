@@ -5,6 +5,7 @@
 #include "host/base/WinTypes.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -45,14 +46,21 @@ struct KeyInfo {
 // ERROR_ACCESS_DENIED for a write to a read-only store, ERROR_REGISTRY_IO_FAILED (or _CORRUPT) when
 // SQLite fails. Writes run in one IMMEDIATE transaction each and are retried while another process
 // holds the database, so concurrent writers never lose each other's changes.
+//
+// Every write, by any process, then counts one in the store's change count, a word in the file beside
+// the database ("<database>-changes") that every process maps. The answers of opening a path and of
+// reading a value are kept while the count stays the same, so a read repeated with no write in between
+// costs no SQLite transaction, and a value another process wrote is read at the next call.
 class RegistrySqlite {
 public:
     static constexpr KeyId kRootKey = 1;
 
     // The store of the database file at path, shared within this process. Opened anew when the file
-    // was replaced or removed, or in a forked child. Missing file: created when the store is writable,
+    // was replaced or removed, or in a forked child. Read-only when `readOnlyBySetting` or when the file
+    // (a missing file: its folder) is not writable. Missing file: created when the store is writable,
     // else ERROR_FILE_NOT_FOUND.
-    static LONG Shared(const std::string& path, bool readOnly, std::shared_ptr<RegistrySqlite>& store);
+    static LONG Shared(const std::string& path, bool readOnlyBySetting,
+                       std::shared_ptr<RegistrySqlite>& store);
 
     // The store to use in this process for one opened before a fork: the same one, or the database
     // opened anew in a child, since a SQLite connection must not cross a fork.
@@ -90,6 +98,7 @@ private:
     LONG Connect();
     LONG CreateSchema();
     sqlite3_stmt* Prepared(Sql sql, int& rc);
+    LONG OpenPathHeld(KeyId base, const std::vector<std::string>& path, KeyId& key);
     LONG KeyExists(KeyId key);
     // After a query found no row (rc SQLITE_DONE): whenKeyExists, or ERROR_KEY_DELETED when the key is gone.
     LONG NoRow(int rc, KeyId key, LONG whenKeyExists);
@@ -99,6 +108,14 @@ private:
     LONG Write(Body body);
     template <class Body>
     LONG Read(Body body);
+    // Read under lock_, already held.
+    template <class Body>
+    LONG ReadHeld(Body body);
+
+    // Under lock_: the change count now, and whether the kept answers may serve (they are dropped
+    // first when the count moved). Without a change count nothing is kept.
+    bool KeptAnswersServe(std::uint64_t& changes);
+    void MapChangeCount();
 
     std::string path_;
     bool readOnly_;
@@ -106,6 +123,21 @@ private:
     std::mutex lock_; // one connection serves every thread of the process
     sqlite3* db_ = nullptr;
     std::vector<sqlite3_stmt*> statements_;
+
+    // The mapped change count (none when its file cannot be opened) and the answers kept at keptAt_.
+    std::uint64_t* changes_ = nullptr;
+    std::uint64_t keptAt_ = 0;
+    struct KeptPath {
+        LONG result;
+        KeyId key;
+    };
+    struct KeptValue {
+        LONG result;
+        ValueRecord value;
+    };
+    // By base key and the folded names of the path, and by key and folded value name.
+    std::map<std::pair<KeyId, std::string>, KeptPath> keptPaths_;
+    std::map<std::pair<KeyId, std::string>, KeptValue> keptValues_;
 };
 
 } // namespace host::registry

@@ -5,16 +5,7 @@
 
 using host::BYTE;
 
-int BerLength::FormSize(BYTE first) {
-    if (first < 0x80)
-        return 1;
-    const int valueBytes = first & 0x7F;
-    if (valueBytes == 0 || valueBytes > kMaxValueBytes)
-        return 0;
-    return valueBytes + 1;
-}
-
-int BerLength::Decode(const BYTE* bytes, int available) {
+int BerLength::DecodeLong(const BYTE* bytes, int available) {
     Invalidate();
     if (bytes == nullptr || available < 1)
         return 0;

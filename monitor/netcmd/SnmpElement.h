@@ -2,18 +2,20 @@
 #pragma once
 
 #include "monitor/netcmd/BerLength.h"
+#include "monitor/netcmd/BerTag.h"
+#include "monitor/netcmd/SnmpArena.h"
 
 #include "host/base/WinTypes.h"
 
 #include <cstddef>
 #include <memory>
-#include <vector>
 
-// Bytes shared by an element tree: every element of one parse points into the buffer that was parsed,
-// so a message costs one copy however deep it nests, and a subtree taken out of the tree keeps its
-// bytes alive on its own.
-using SnmpBytes = std::shared_ptr<const std::vector<host::BYTE>>;
+class SNMPPacket;
 
+// Every element of one parse lies in one arena with the bytes it was parsed from: an element's encoding
+// and contents point into those bytes and its children are one array of the arena, built in place. The
+// arena belongs to the element that was given the bytes (or to the packet that parsed them), so the tree
+// goes as one when its owner does; a message costs one copy of its bytes however deep it nests.
 class SnmpElement {
 public:
     // Nesting deeper than this is refused as malformed: SNMP messages nest four or five levels, and a
@@ -21,16 +23,15 @@ public:
     static constexpr int kMaxDepth = 32;
 
     SnmpElement() = default;
+    // An element stays where it was made: its tree lies in an arena its owner keeps.
     SnmpElement(const SnmpElement&) = delete;
     SnmpElement& operator=(const SnmpElement&) = delete;
-    SnmpElement(SnmpElement&&) noexcept = default;
-    SnmpElement& operator=(SnmpElement&&) noexcept = default;
+    SnmpElement(SnmpElement&&) = delete;
+    SnmpElement& operator=(SnmpElement&&) = delete;
 
     // Copies `size` bytes as this element's complete encoding and drops an earlier parse.
     // Returns 1, or 0 when data is null with a nonzero size, the size is negative or memory is short.
     int SetEncoding(const host::BYTE* data, int size);
-    // Takes `bytes` as this element's complete encoding without copying them. Returns 1, or 0 for none.
-    int SetEncoding(SnmpBytes bytes);
 
     // Parse: reads the tag, the length and the contents or, for a constructed element, its children.
     // Returns the encoding size on success, 0 when the encoding is missing or shorter than 2 bytes, and
@@ -40,37 +41,50 @@ public:
     host::BYTE Tag() const { return tag_; }
     const BerLength& Length() const { return length_; }
     // The contents of a primitive element (none for a constructed one).
-    const host::BYTE* Contents() const;
+    const host::BYTE* Contents() const {
+        return contentsSize_ > 0 ? encoding_ + 1 + length_.Size() : nullptr;
+    }
     int ContentsSize() const { return contentsSize_; }
     // The element's own complete encoding.
-    const host::BYTE* Encoding() const;
+    const host::BYTE* Encoding() const { return encoding_; }
     int EncodingSize() const { return size_; }
 
-    std::size_t ChildCount() const { return children_.size(); }
+    std::size_t ChildCount() const { return childCount_; }
     // Child n, or none past the end.
-    const SnmpElement* Child(std::size_t n) const;
-    SnmpElement* Child(std::size_t n);
-    // Takes child n out of the tree (it keeps its own subtree and bytes); none past the end.
-    std::unique_ptr<SnmpElement> TakeChild(std::size_t n);
+    const SnmpElement* Child(std::size_t n) const { return n < childCount_ ? &children_[n] : nullptr; }
 
     // SEQUENCE (0x30) and the context-specific constructed tags (tag & 0xA0 == 0xA0, so 0xA0 to 0xBF and
     // 0xE0 to 0xFF) are constructed; every other tag is primitive.
-    static bool IsConstructedTag(host::BYTE tag);
+    static bool IsConstructedTag(host::BYTE tag) {
+        return tag == kBerSequence || (tag & kBerContextConstructed) == kBerContextConstructed;
+    }
 
 private:
-    SnmpElement(SnmpBytes bytes, int offset, int size);
-    void Clear();
-    int ParseAt(int depth);
-    int ParseBody(int depth);
-    int ParseChildren(int header, int depth);
+    friend class SNMPPacket;
 
-    SnmpBytes bytes_;
-    int offset_ = 0;
+    // The bytes this element was given and the arena its tree is built in.
+    struct Storage {
+        SnmpArena arena;
+        SnmpArena::Mark afterBytes;
+    };
+
+    // An element over `size` bytes at `encoding`, which outlive it (they lie in the same arena).
+    SnmpElement(const host::BYTE* encoding, int size) : encoding_(encoding), size_(size) {}
+    void Clear();
+    // Parse with the children built in `arena`.
+    int ParseIn(SnmpArena& arena, int depth);
+    int ParseBody(SnmpArena& arena, int depth);
+    int ParseChildren(SnmpArena& arena, int header, int depth);
+
+    const host::BYTE* encoding_ = nullptr;
+    // childCount_ elements in the arena that holds this tree; freed with it, never one by one.
+    SnmpElement* children_ = nullptr;
+    // Only for an element given its bytes by SetEncoding; elements built in an arena have none.
+    std::unique_ptr<Storage> storage_;
+    std::size_t childCount_ = 0;
     int size_ = 0;
-    host::BYTE tag_ = 0;
-    BerLength length_;
-    int contentsOffset_ = 0;
+    // The contents follow the tag and the length field.
     int contentsSize_ = 0;
-    // Held by value: a message of a dozen elements costs one allocation per constructed element.
-    std::vector<SnmpElement> children_;
+    BerLength length_;
+    host::BYTE tag_ = 0;
 };

@@ -109,6 +109,30 @@ TEST(Wait, BadArgumentsFail) {
     EXPECT_EQ(WaitForMultipleObjects(0, twice, FALSE, 0), WAIT_FAILED);
 }
 
+// A handle used a moment ago and then closed is refused, whatever its kind.
+TEST(Wait, AClosedHandleIsRefusedRightAfterUse) {
+    orbtest::TempRoot root;
+    for (const char* name : {static_cast<const char*>(nullptr), "closed after use"}) {
+        HANDLE event = CreateEventA(nullptr, FALSE, FALSE, name);
+        HANDLE mutex = CreateMutexA(nullptr, FALSE, name ? "closed mutex" : nullptr);
+        ASSERT_TRUE(SetEvent(event));
+        ASSERT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
+        ASSERT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
+        ASSERT_TRUE(ReleaseMutex(mutex));
+        ASSERT_TRUE(CloseHandle(event));
+        ASSERT_TRUE(CloseHandle(mutex));
+        for (HANDLE closed : {event, mutex}) {
+            SetLastError(0);
+            EXPECT_EQ(WaitForSingleObject(closed, 0), WAIT_FAILED);
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+        }
+        EXPECT_FALSE(SetEvent(event));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+        EXPECT_FALSE(ReleaseMutex(mutex));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    }
+}
+
 // How many waits are blocked on the object now.
 size_t BlockedWaits(HANDLE handle) {
     auto object = ReferenceHandleAs<Waitable>(handle);

@@ -74,6 +74,34 @@ TEST(Mutex, AThreadThatEndsOwningItLeavesItAbandoned) {
     }
 }
 
+// The last handle of a named mutex goes while another thread owns it: that thread keeps the mutex until
+// it ends, which leaves it abandoned; then the name is free.
+TEST(NamedMutex, ClosedWhileAnotherThreadOwnsItLastsUntilThatThreadEnds) {
+    orbtest::TempRoot root;
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, "closed while owned");
+    std::atomic<int> step = 0;
+    std::thread owner([&] {
+        EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
+        step = 1;
+        while (step != 2)
+            Sleep(1);
+    });
+    while (step != 1)
+        Sleep(1);
+    ASSERT_TRUE(CloseHandle(mutex));
+    UniqueHandle again(CreateMutexA(nullptr, FALSE, "closed while owned"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_EQ(WaitForSingleObject(again.get(), 0), WAIT_TIMEOUT);
+    step = 2;
+    owner.join();
+    EXPECT_EQ(WaitForSingleObject(again.get(), 1000), WAIT_ABANDONED);
+    EXPECT_TRUE(ReleaseMutex(again.get()));
+    again.reset();
+    UniqueHandle fresh(CreateMutexA(nullptr, FALSE, "closed while owned"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(WaitForSingleObject(fresh.get(), 0), WAIT_OBJECT_0);
+}
+
 TEST(Mutex, WaitsForPairsTakeBothAtOnceWithoutDeadlock) {
     orbtest::TempRoot root;
     // Five threads, five mutexes, each thread waits for its two neighbours at once (named and unnamed

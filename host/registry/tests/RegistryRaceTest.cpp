@@ -191,6 +191,55 @@ TEST(RegistryRace, KeyDeletedByAnotherProcessAnswersKeyDeleted) {
     EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
 }
 
+// Answers read before another process writes are not served after it: a changed value, a key made
+// where none was found, a key deleted.
+TEST(RegistryRace, WhatAnotherProcessWroteIsReadAtTheNextOpen) {
+    orbtest::TempRoot root;
+    const auto readMark = [](const char* path, DWORD& mark) {
+        HKEY key = nullptr;
+        LONG result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key);
+        if (result != ERROR_SUCCESS)
+            return result;
+        DWORD size = sizeof mark;
+        result = RegQueryValueExA(key, "mark", nullptr, nullptr, reinterpret_cast<BYTE*>(&mark), &size);
+        RegCloseKey(key);
+        return result;
+    };
+    const auto writeMark = [](const char* path, DWORD mark) {
+        HKEY key = nullptr;
+        LONG result = RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                      KEY_ALL_ACCESS, nullptr, &key, nullptr);
+        if (result == ERROR_SUCCESS)
+            result =
+                RegSetValueExA(key, "mark", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&mark), sizeof mark);
+        RegCloseKey(key);
+        return result;
+    };
+    ASSERT_EQ(writeMark("Software\\Changed", 1), ERROR_SUCCESS);
+    ASSERT_EQ(writeMark("Software\\Deleted", 1), ERROR_SUCCESS);
+    DWORD mark = 0;
+    ASSERT_EQ(readMark("Software\\Changed", mark), ERROR_SUCCESS);
+    ASSERT_EQ(readMark("Software\\Deleted", mark), ERROR_SUCCESS);
+    ASSERT_EQ(readMark("Software\\Made", mark), ERROR_FILE_NOT_FOUND);
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool done = writeMark("Software\\Changed", 2) == ERROR_SUCCESS &&
+                          writeMark("Software\\Made", 3) == ERROR_SUCCESS &&
+                          RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Deleted") == ERROR_SUCCESS;
+        _exit(done ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(readMark("Software\\Changed", mark), ERROR_SUCCESS);
+    EXPECT_EQ(mark, 2u);
+    EXPECT_EQ(readMark("Software\\Made", mark), ERROR_SUCCESS);
+    EXPECT_EQ(mark, 3u);
+    EXPECT_EQ(readMark("Software\\Deleted", mark), ERROR_FILE_NOT_FOUND);
+}
+
 TEST(RegistryRace, KeyOpenedBeforeForkServesTheChild) {
     orbtest::TempRoot root;
     HKEY key = nullptr;

@@ -60,11 +60,34 @@ TEST(SnmpElementTest, ConstructedElementHoldsItsChildrenInOrder) {
     EXPECT_EQ(root.Child(2)->Tag(), 0x05);
     EXPECT_EQ(root.Child(3), nullptr);
 
-    // A child taken out keeps its bytes when the tree goes.
-    std::unique_ptr<SnmpElement> taken = root.Child(1)->TakeChild(1);
-    root.SetEncoding(nullptr, 0);
-    ASSERT_NE(taken, nullptr);
-    EXPECT_EQ(taken->Contents()[299], 0x41);
+    // New bytes drop the tree.
+    ASSERT_EQ(root.SetEncoding(nullptr, 0), 1);
+    EXPECT_EQ(root.ChildCount(), 0u);
+    EXPECT_EQ(root.Parse(), 0);
+}
+
+// Far more elements than a typical answer has, parsed twice: every child is where its bytes say.
+TEST(SnmpElementTest, LargeTreeParsesWholeAndAgain) {
+    using namespace bertest;
+    Bytes list;
+    for (int n = 0; n < 300; ++n) {
+        const Bytes binding = Seq({Oid({0x2B, static_cast<BYTE>(n & 0x7F)}), Octets(Bytes(n % 40, 0x42))});
+        list.insert(list.end(), binding.begin(), binding.end());
+    }
+    const Bytes bytes = Tlv(0x30, {list});
+    SnmpElement root;
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_EQ(ParseBytes(root, bytes), static_cast<int>(bytes.size()));
+        ASSERT_EQ(root.ChildCount(), 300u);
+        for (std::size_t n = 0; n < 300; ++n) {
+            const SnmpElement* binding = root.Child(n);
+            ASSERT_EQ(binding->ChildCount(), 2u) << n;
+            EXPECT_EQ(binding->Child(0)->Contents()[1], n & 0x7F) << n;
+            EXPECT_EQ(binding->Child(1)->ContentsSize(), static_cast<int>(n % 40)) << n;
+        }
+    }
+    EXPECT_EQ(root.Parse(), static_cast<int>(bytes.size()));
+    EXPECT_EQ(root.Child(299)->Child(1)->ContentsSize(), 299 % 40);
 }
 
 TEST(SnmpElementTest, ConstructedTagsAreSequenceAndContextConstructed) {
