@@ -59,6 +59,8 @@ RasterCanvas::~RasterCanvas() {
     cairo_destroy(builder_);
     if (coverage_ != nullptr)
         cairo_surface_destroy(coverage_);
+    if (strokeCover_ != nullptr)
+        cairo_surface_destroy(strokeCover_);
     if (page_ != nullptr)
         cairo_surface_destroy(page_);
 }
@@ -114,8 +116,13 @@ bool RasterCanvas::SetTransform(const std::int32_t m[6]) {
         height_ = deviceHeight;
         page_ = cairo_image_surface_create(CAIRO_FORMAT_A8, width_, height_);
         coverage_ = cairo_image_surface_create(CAIRO_FORMAT_A8, width_, height_);
+        if (strokeCover_ != nullptr)
+            cairo_surface_destroy(strokeCover_);
+        strokeCover_ =
+            cairo_image_surface_create(CAIRO_FORMAT_A8, logicalWidth + 2 * kMargin, 64 + 2 * kMargin);
         if (cairo_surface_status(page_) != CAIRO_STATUS_SUCCESS ||
-            cairo_surface_status(coverage_) != CAIRO_STATUS_SUCCESS)
+            cairo_surface_status(coverage_) != CAIRO_STATUS_SUCCESS ||
+            cairo_surface_status(strokeCover_) != CAIRO_STATUS_SUCCESS)
             return false;
     }
     cairo_surface_flush(page_);
@@ -196,6 +203,11 @@ RasterCanvas::Box RasterCanvas::BandBox() const {
 }
 
 void RasterCanvas::SetLogicalMatrix(cairo_t* cr, bool pixelCentres) const {
+    if (logicalTarget_) {
+        cairo_identity_matrix(cr);
+        cairo_translate(cr, -targetX_ + (pixelCentres ? 0.5 : 0), -targetY_ + (pixelCentres ? 0.5 : 0));
+        return;
+    }
     // Points map so that logical pixel squares land on device pixel squares.
     cairo_matrix_t matrix;
     const double tx = shiftX_ + 0.5 - 0.5 * (m_[0] + m_[2]);
@@ -223,6 +235,7 @@ void RasterCanvas::BeginPath() {
     cairo_new_path(builder_);
     keepPath_ = false;
     spanPath_ = false;
+    shapePath_ = false;
 }
 
 void RasterCanvas::MoveTo(double x, double y) {
@@ -248,6 +261,7 @@ void RasterCanvas::ClosePath() {
 
 void RasterCanvas::Rectangle(double x, double y, double w, double h) {
     cairo_rectangle(builder_, x, y, w, h);
+    shapePath_ = true;
 }
 
 void RasterCanvas::RoundRect(double x, double y, double w, double h, double rx, double ry) {
@@ -262,6 +276,7 @@ void RasterCanvas::RoundRect(double x, double y, double w, double h, double rx, 
         cairo_arc(builder_, 0, 0, 1, from, from + M_PI / 2);
         cairo_restore(builder_);
     };
+    shapePath_ = true;
     cairo_new_sub_path(builder_);
     corner(x + w - rx, y + ry, -M_PI / 2);
     corner(x + w - rx, y + h - ry, 0);
@@ -282,6 +297,7 @@ void RasterCanvas::Ellipse(double x0, double y0, double x1, double y1) {
     const double rx = std::abs(x1 - x0) / 2, ry = std::abs(y1 - y0) / 2;
     if (rx <= 0 || ry <= 0)
         return;
+    shapePath_ = true;
     cairo_new_sub_path(builder_);
     cairo_save(builder_);
     cairo_translate(builder_, (x0 + x1) / 2, (y0 + y1) / 2);
@@ -324,6 +340,7 @@ void RasterCanvas::EndPaint() {
     if (!keepPath_) {
         cairo_new_path(builder_);
         spanPath_ = false;
+        shapePath_ = false;
     }
     keepPath_ = false;
 }
@@ -377,12 +394,12 @@ bool RasterCanvas::PatternAt(int lx, int ly, std::uint8_t& level) const {
 }
 
 template <typename Shape>
-void RasterCanvas::PaintShape(const Box& extent, Shape shape) {
+void RasterCanvas::PaintShape(const Box& extent, Shape shape, bool stroke) {
     const Box box = Intersect(extent, BandBox());
     if (box.Empty() || page_ == nullptr)
         return;
     const bool constant = rop_ == 0x00 || rop_ == 0xFF;
-    if (constant || (solid_ && rop_ == 0xF0)) {
+    if (!stroke && (constant || (solid_ && rop_ == 0xF0))) {
         const int level = rop_ == 0x00 ? 0 : rop_ == 0xFF ? 255 : foreground_;
         cairo_t* cr = cairo_create(page_);
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
@@ -401,6 +418,54 @@ void RasterCanvas::PaintShape(const Box& extent, Shape shape) {
     cairo_surface_mark_dirty(coverage_);
     cairo_t* cr = cairo_create(coverage_);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    if (stroke) {
+        // Strokes are drawn in the page's logical orientation, on the band's rows and a margin around
+        // them, so that edges falling on pixel centres resolve as on an upright page whatever the
+        // sheet's orientation (and clear of the band's edges, along which cairo's rectilinear strokes can
+        // gain a pixel).
+        cairo_destroy(cr);
+        int lx0, ly0, lx1, ly1;
+        LogicalOf(box.x0, box.y0, lx0, ly0);
+        LogicalOf(box.x1 - 1, box.y1 - 1, lx1, ly1);
+        const int left = std::min(lx0, lx1) - kMargin, top = std::min(ly0, ly1) - kMargin;
+        const int right = std::max(lx0, lx1) + 1 + kMargin, bottom = std::max(ly0, ly1) + 1 + kMargin;
+        const int bandY = m_[2] * originX_ + m_[3] * originY_;
+        targetX_ = -kMargin;
+        targetY_ = bandY - kMargin;
+        const Box area = Intersect(Box{left - targetX_, top - targetY_, right - targetX_, bottom - targetY_},
+                                   Box{0, 0, cairo_image_surface_get_width(strokeCover_),
+                                       cairo_image_surface_get_height(strokeCover_)});
+        if (area.Empty())
+            return;
+        cairo_surface_flush(strokeCover_);
+        std::uint8_t* scratch = cairo_image_surface_get_data(strokeCover_);
+        const int scratchStride = cairo_image_surface_get_stride(strokeCover_);
+        for (int y = area.y0; y < area.y1; ++y)
+            std::memset(scratch + static_cast<std::size_t>(y) * scratchStride + area.x0, 0,
+                        area.x1 - area.x0);
+        cairo_surface_mark_dirty(strokeCover_);
+        cr = cairo_create(strokeCover_);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        logicalTarget_ = true;
+        ApplyClip(cr, area);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_rgba(cr, 0, 0, 0, 1);
+        shape(cr);
+        logicalTarget_ = false;
+        cairo_destroy(cr);
+        cairo_surface_flush(strokeCover_);
+        const int rop = rop_;
+        const int tx = targetX_, ty = targetY_;
+        Combine(
+            box,
+            [&](int, int, int lx, int ly) {
+                const int sx = lx - tx, sy = ly - ty;
+                return sx >= area.x0 && sy >= area.y0 && sx < area.x1 && sy < area.y1 &&
+                       scratch[static_cast<std::size_t>(sy) * scratchStride + sx] != 0;
+            },
+            [](int, int) { return std::uint8_t{0}; }, [rop](int, int) { return rop; });
+        return;
+    }
     ApplyClip(cr, box);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_rgba(cr, 0, 0, 0, 1);
@@ -414,19 +479,26 @@ void RasterCanvas::PaintShape(const Box& extent, Shape shape) {
 template <typename SourceAt, typename RopAt>
 void RasterCanvas::Combine(const Box& box, SourceAt sourceAt, RopAt ropAt) {
     cairo_surface_flush(coverage_);
-    cairo_surface_flush(page_);
     const std::uint8_t* cover = cairo_image_surface_get_data(coverage_);
     const int coverStride = cairo_image_surface_get_stride(coverage_);
+    Combine(
+        box,
+        [&](int x, int y, int, int) { return cover[static_cast<std::size_t>(y) * coverStride + x] != 0; },
+        sourceAt, ropAt);
+}
+
+template <typename CoveredAt, typename SourceAt, typename RopAt>
+void RasterCanvas::Combine(const Box& box, CoveredAt coveredAt, SourceAt sourceAt, RopAt ropAt) {
+    cairo_surface_flush(page_);
     std::uint8_t* pixels = Pixels();
     const int stride = Stride();
     for (int y = box.y0; y < box.y1; ++y) {
-        const std::uint8_t* c = cover + static_cast<std::size_t>(y) * coverStride;
         std::uint8_t* d = pixels + static_cast<std::size_t>(y) * stride;
         for (int x = box.x0; x < box.x1; ++x) {
-            if (c[x] == 0)
-                continue;
             int lx, ly;
             LogicalOf(x, y, lx, ly);
+            if (!coveredAt(x, y, lx, ly))
+                continue;
             const int rop = ropAt(lx, ly);
             if (rop == 0xAA)
                 continue;
@@ -445,26 +517,120 @@ void RasterCanvas::Stroke() {
         return;
     }
     PathPtr path = TakePath();
+    if (lineWidth_ == 1 && dashes_.empty()) {
+        // One-pixel lines of open figures by the Windows line rule: each segment's pixels without its end.
+        StrokeThin(path.get());
+        EndPaint();
+        return;
+    }
+    StrokePath(path.get());
+    EndPaint();
+}
+
+void RasterCanvas::StrokePath(cairo_path_t* path) {
+    cairo_new_path(builder_);
+    cairo_append_path(builder_, path);
     double x0, y0, x1, y1;
     cairo_path_extents(builder_, &x0, &y0, &x1, &y1);
     const double reach = lineWidth_ * std::max(miterLimit_, 2) + 2;
     const Box extent = DeviceBoxOf(x0 - reach, y0 - reach, x1 + reach, y1 + reach);
     const int width = lineWidth_;
-    PaintShape(extent, [&](cairo_t* cr) {
-        SetLogicalMatrix(cr, true);
-        cairo_append_path(cr, path.get());
-        cairo_set_line_width(cr, width);
-        cairo_set_line_cap(cr, cap_ == 1   ? CAIRO_LINE_CAP_ROUND
-                               : cap_ == 2 ? CAIRO_LINE_CAP_SQUARE
-                                           : CAIRO_LINE_CAP_BUTT);
-        cairo_set_line_join(cr, join_ == 0   ? CAIRO_LINE_JOIN_ROUND
-                                : join_ == 1 ? CAIRO_LINE_JOIN_BEVEL
-                                             : CAIRO_LINE_JOIN_MITER);
-        cairo_set_miter_limit(cr, std::max(miterLimit_, 1));
-        cairo_set_dash(cr, dashes_.data(), static_cast<int>(dashes_.size()), 0);
-        cairo_stroke(cr);
-    });
-    EndPaint();
+    // Lines lie on pixel centres; the pen of a rectangle or an ellipse lies inside it, so an even width
+    // there is centred between pixels and covers whole pixels.
+    const bool centred = width % 2 == 1 || !shapePath_;
+    PaintShape(
+        extent,
+        [&](cairo_t* cr) {
+            SetLogicalMatrix(cr, centred);
+            cairo_append_path(cr, path);
+            cairo_set_line_width(cr, width);
+            cairo_set_line_cap(cr, cap_ == 1   ? CAIRO_LINE_CAP_ROUND
+                                   : cap_ == 2 ? CAIRO_LINE_CAP_SQUARE
+                                               : CAIRO_LINE_CAP_BUTT);
+            cairo_set_line_join(cr, join_ == 0   ? CAIRO_LINE_JOIN_ROUND
+                                    : join_ == 1 ? CAIRO_LINE_JOIN_BEVEL
+                                                 : CAIRO_LINE_JOIN_MITER);
+            cairo_set_miter_limit(cr, std::max(miterLimit_, 1));
+            cairo_set_dash(cr, dashes_.data(), static_cast<int>(dashes_.size()), 0);
+            cairo_stroke(cr);
+        },
+        true);
+}
+
+void RasterCanvas::StrokeThin(cairo_path_t* path) {
+    // The figures of the path, flattened: open ones become pixels, closed ones are stroked.
+    cairo_new_path(builder_);
+    cairo_append_path(builder_, path);
+    PathPtr flat(cairo_copy_path_flat(builder_), DestroyPath);
+    cairo_new_path(builder_);
+    std::vector<std::pair<int, int>> pixels;
+    std::vector<std::pair<double, double>> figure;
+    bool closedAny = false;
+    const auto endFigure = [&](bool closed) {
+        if (closed && figure.size() > 1) {
+            cairo_move_to(builder_, figure[0].first, figure[0].second);
+            for (std::size_t i = 1; i < figure.size(); ++i)
+                cairo_line_to(builder_, figure[i].first, figure[i].second);
+            cairo_close_path(builder_);
+            closedAny = true;
+        } else {
+            for (std::size_t i = 0; i + 1 < figure.size(); ++i) {
+                int x = static_cast<int>(std::lround(figure[i].first));
+                int y = static_cast<int>(std::lround(figure[i].second));
+                const int tx = static_cast<int>(std::lround(figure[i + 1].first));
+                const int ty = static_cast<int>(std::lround(figure[i + 1].second));
+                const int dx = std::abs(tx - x), dy = -std::abs(ty - y);
+                const int sx = x < tx ? 1 : -1, sy = y < ty ? 1 : -1;
+                int error = dx + dy;
+                while (x != tx || y != ty) {
+                    pixels.emplace_back(x, y);
+                    const int e2 = 2 * error;
+                    if (e2 >= dy)
+                        error += dy, x += sx;
+                    if (e2 <= dx)
+                        error += dx, y += sy;
+                }
+            }
+        }
+        figure.clear();
+    };
+    for (int i = 0; i < flat->num_data; i += flat->data[i].header.length) {
+        const cairo_path_data_t& d = flat->data[i];
+        switch (d.header.type) {
+        case CAIRO_PATH_MOVE_TO:
+            endFigure(false);
+            figure.emplace_back(flat->data[i + 1].point.x, flat->data[i + 1].point.y);
+            break;
+        case CAIRO_PATH_LINE_TO:
+            figure.emplace_back(flat->data[i + 1].point.x, flat->data[i + 1].point.y);
+            break;
+        case CAIRO_PATH_CLOSE_PATH:
+            endFigure(true);
+            break;
+        default:
+            break;
+        }
+    }
+    endFigure(false);
+    PathPtr closed = TakePath();
+    cairo_new_path(builder_);
+    if (closedAny)
+        StrokePath(closed.get());
+    if (!pixels.empty()) {
+        int x0 = pixels[0].first, x1 = x0, y0 = pixels[0].second, y1 = y0;
+        for (const auto& [x, y] : pixels) {
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+        PaintShape(DeviceBoxOf(x0, y0, x1 + 1, y1 + 1), [&](cairo_t* cr) {
+            SetLogicalMatrix(cr, false);
+            for (const auto& [x, y] : pixels)
+                cairo_rectangle(cr, x, y, 1, 1);
+            cairo_fill(cr);
+        });
+    }
+    // The path stays as it was for a painting that keeps it.
+    cairo_new_path(builder_);
+    cairo_append_path(builder_, path);
 }
 
 void RasterCanvas::Fill(int fillMode) {

@@ -135,15 +135,20 @@ private:
     void ApplyClip(cairo_t* cr, const Box& box) const;
     PathPtr TakePath();
     void EndPaint();
+    void StrokePath(cairo_path_t* path);
+    void StrokeThin(cairo_path_t* path);
     // The pattern's level at a logical pixel; false where a transparent pattern leaves the page alone.
     bool PatternAt(int lx, int ly, std::uint8_t& level) const;
     // Paints the shape drawn by `shape` (on a context set up for it) with the current brush and raster
     // operation, or the fast way when the brush is solid and copied.
     template <typename Shape>
-    void PaintShape(const Box& extent, Shape shape);
+    void PaintShape(const Box& extent, Shape shape, bool stroke = false);
     // Combines, for each covered device pixel, the brush P, the source S and the page D by `ropAt`.
     template <typename SourceAt, typename RopAt>
     void Combine(const Box& box, SourceAt sourceAt, RopAt ropAt);
+    // The same where `coveredAt(x, y, lx, ly)` says which device pixels the shape covers.
+    template <typename CoveredAt, typename SourceAt, typename RopAt>
+    void Combine(const Box& box, CoveredAt coveredAt, SourceAt sourceAt, RopAt ropAt);
     std::uint8_t SourceLevel(const RasterBitmap& bitmap, int sx, int sy) const;
     void Transfer(const RasterBitmap& source, const RasterBitmap* mask, int x, int y, int w, int h);
 
@@ -152,12 +157,19 @@ private:
     int width_ = 0, height_ = 0;
     cairo_surface_t* page_ = nullptr;
     cairo_surface_t* coverage_ = nullptr;
+    // Strokes: the current band's logical rows with a margin (kMargin) around them.
+    static constexpr int kMargin = 8;
+    cairo_surface_t* strokeCover_ = nullptr;
+    bool logicalTarget_ =
+        false; // drawing on strokeCover_, whose pixel (0, 0) is logical (targetX_, targetY_)
+    int targetX_ = 0, targetY_ = 0;
     cairo_t* builder_ = nullptr; // holds the current path, logical coordinates
     std::int32_t m_[4] = {1, 0, 0, 1};
     double shiftX_ = 0, shiftY_ = 0; // device = m × logical + shift (pixel to pixel)
     int originX_ = 0, originY_ = 0;  // accumulated band origin, device
     bool keepPath_ = false;
     bool spanPath_ = false;
+    bool shapePath_ = false; // holds a rectangle or an ellipse, whose pen lies inside it
     int lineWidth_ = 1;
     std::vector<double> dashes_;
     int cap_ = 0, join_ = 0, miterLimit_ = 10;
