@@ -88,6 +88,42 @@ bool WritePng(const PageImage& page, const std::string& path) {
     return std::fflush(file.get()) == 0;
 }
 
+bool ReadPng(const std::string& path, PageImage& page) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file)
+        return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (png == nullptr)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_init_io(png, file.get());
+    png_read_info(png, info);
+    const int depth = png_get_bit_depth(png, info);
+    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_GRAY || (depth != 1 && depth != 8) ||
+        png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    page.width = static_cast<int>(png_get_image_width(png, info));
+    page.height = static_cast<int>(png_get_image_height(png, info));
+    page.depth = depth;
+    page.bytesPerRow = depth == 1 ? (page.width + 7) / 8 : page.width;
+    page.rows.assign(static_cast<std::size_t>(page.bytesPerRow) * page.height, 0);
+    for (int y = 0; y < page.height; ++y) {
+        std::uint8_t* row = page.rows.data() + static_cast<std::size_t>(y) * page.bytesPerRow;
+        png_read_row(png, row, nullptr);
+        // The page keeps 1 for black.
+        for (int i = 0; depth == 1 && i < page.bytesPerRow; ++i)
+            row[i] = static_cast<std::uint8_t>(~row[i]);
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
 bool WritePnm(const PageImage& page, const std::string& path) {
     std::ofstream out(path, std::ios::binary);
     out << (page.depth == 1 ? "P4\n" : "P5\n") << page.width << " " << page.height << "\n"

@@ -23,6 +23,8 @@ struct PageImage {
 
 // Writes a grey PNG of the page's depth (one bit: 0 black). False when the file cannot be written.
 bool WritePng(const PageImage& page, const std::string& path);
+// Reads a grey PNG of one or eight bits as WritePng writes them; false for anything else.
+bool ReadPng(const std::string& path, PageImage& page);
 // Writes a binary PBM (P4) for one-bit pages, a PGM (P5) for grey pages.
 bool WritePnm(const PageImage& page, const std::string& path);
 // Reads a P4 or P5 file; false when it is not one.

@@ -133,8 +133,14 @@ bool RasterCanvas::SetTransform(const std::int32_t m[6]) {
 }
 
 void RasterCanvas::MoveOrigin(int dx, int dy) {
+    // A new band starts unclipped: a clip of the band before does not reach into it.
     originX_ += dx;
     originY_ += dy;
+    DestroyPath(clip_.path);
+    clip_ = {};
+    for (Clip& saved : savedClips_)
+        DestroyPath(saved.path);
+    savedClips_.clear();
 }
 
 void RasterCanvas::SetToneCurve(const std::int32_t* points) {

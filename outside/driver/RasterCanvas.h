@@ -43,7 +43,7 @@ public:
     bool StartPage(int width, int height);
     // The page transform; the image takes the page's size turned by it.
     bool SetTransform(const std::int32_t m[6]);
-    // Moves the band origin by (dx, dy) device pixels.
+    // Moves the band origin by (dx, dy) device pixels: the next band, without a clip.
     void MoveOrigin(int dx, int dy);
     // Tone curve (0,0) (a,b) (c,d) (255,255) applied to every level set afterwards; null: none.
     void SetToneCurve(const std::int32_t* points);

@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -256,6 +258,14 @@ std::vector<PageCase> Cases() {
              cairo_fill(cr);
          },
          0},
+        {"ClipEndsWithTheBand",
+         "record 6 0x08 2 20 200 100 280\nclip 0x01 150 20 250 60\nrecord 6 0x08 2 0 0 300 100\n",
+         [](cairo_t* cr, int) {
+             cairo_rectangle(cr, 20, 200, 80, 80);
+             cairo_rectangle(cr, 150, 20, 100, 40);
+             cairo_fill(cr);
+         },
+         0},
         {"ScaledBitmap", "bitblt 0xCC 0xCC 40 40 104 104 0 0 8 8 0 0 source" + OneBitSource(kChecker) + "\n",
          [](cairo_t* cr, int) { Bits(cr, kChecker, 8, 8, 40, 40, 8, false); }, 0},
         {"MaskedBitmap",
@@ -329,6 +339,35 @@ TEST(RasterGreyPages, KeepLevelsThroughTheToneCurveWhereOneBitPagesThreshold) {
                                       : 255,
                   255)
             << "the paper stays white";
+    }
+}
+
+// Pages reviewed by eye and kept as pictures (tests/golden, docs/raster-*.png): the same pixels again.
+TEST(RasterGoldenPages, DrawAsReviewed) {
+    for (const char* name : {"patterns", "transfers"}) {
+        SCOPED_TRACE(name);
+        orbtest::TempRoot root;
+        std::ifstream in(std::string(ORB_GOLDEN_DIR "/") + name + ".txt");
+        std::ostringstream text;
+        text << in.rdbuf();
+        const std::string list = text.str();
+        // The golden lists are whole documents; Render adds its own page brackets around a body.
+        const std::size_t begin = list.find("page\n") + 5, end = list.rfind("endpage");
+        ASSERT_LT(begin, end);
+        PageImage golden;
+        ASSERT_TRUE(driver::ReadPng(std::string(ORB_GOLDEN_DIR "/") + name + ".png", golden));
+        const auto page =
+            Render("page-width = 600\npage-height = 400\nx-resolution = 300\ny-resolution = 300\n",
+                   list.substr(begin, end - begin), root.path());
+        ASSERT_TRUE(page);
+        ASSERT_EQ(page->width, golden.width);
+        ASSERT_EQ(page->height, golden.height);
+        int differing = 0;
+        for (int y = 0; y < golden.height; ++y) {
+            for (int x = 0; x < golden.width; ++x)
+                differing += page->Black(x, y) != golden.Black(x, y);
+        }
+        EXPECT_EQ(differing, 0);
     }
 }
 
