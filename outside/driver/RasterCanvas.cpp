@@ -125,11 +125,19 @@ bool RasterCanvas::SetTransform(const std::int32_t m[6]) {
             cairo_surface_status(strokeCover_) != CAIRO_STATUS_SUCCESS)
             return false;
     }
+    // White when it is first drawn on or sent: page start and transform come one after the other.
+    clearPending_ = true;
+    originX_ = originY_ = 0;
+    return true;
+}
+
+void RasterCanvas::EnsureCleared() const {
+    if (!clearPending_ || page_ == nullptr)
+        return;
     cairo_surface_flush(page_);
     std::memset(Pixels(), 255, static_cast<std::size_t>(Stride()) * height_);
     cairo_surface_mark_dirty(page_);
-    originX_ = originY_ = 0;
-    return true;
+    clearPending_ = false;
 }
 
 void RasterCanvas::MoveOrigin(int dx, int dy) {
@@ -275,6 +283,8 @@ void RasterCanvas::RoundRect(double x, double y, double w, double h, double rx, 
         Rectangle(x, y, w, h);
         return;
     }
+    if (OutsideBand(x, y, x + w, y + h))
+        return;
     const auto corner = [&](double cx, double cy, double from) {
         cairo_save(builder_);
         cairo_translate(builder_, cx, cy);
@@ -299,9 +309,16 @@ void RasterCanvas::Spans(int y, const std::int32_t* pairs, int count) {
     spanPath_ = true;
 }
 
+bool RasterCanvas::OutsideBand(double x0, double y0, double x1, double y1) const {
+    // A closed figure wholly outside the band adds no pixel to it, to a painting or to a clip.
+    const Box box =
+        DeviceBoxOf(std::min(x0, x1) - 2, std::min(y0, y1) - 2, std::max(x0, x1) + 2, std::max(y0, y1) + 2);
+    return Intersect(box, BandBox()).Empty();
+}
+
 void RasterCanvas::Ellipse(double x0, double y0, double x1, double y1) {
     const double rx = std::abs(x1 - x0) / 2, ry = std::abs(y1 - y0) / 2;
-    if (rx <= 0 || ry <= 0)
+    if (rx <= 0 || ry <= 0 || OutsideBand(x0, y0, x1, y1))
         return;
     shapePath_ = true;
     cairo_new_sub_path(builder_);
@@ -404,6 +421,7 @@ void RasterCanvas::PaintShape(const Box& extent, Shape shape, bool stroke) {
     const Box box = Intersect(extent, BandBox());
     if (box.Empty() || page_ == nullptr)
         return;
+    EnsureCleared();
     const bool constant = rop_ == 0x00 || rop_ == 0xFF;
     if (!stroke && (constant || (solid_ && rop_ == 0xF0))) {
         const int level = rop_ == 0x00 ? 0 : rop_ == 0xFF ? 255 : foreground_;
@@ -460,16 +478,36 @@ void RasterCanvas::PaintShape(const Box& extent, Shape shape, bool stroke) {
         logicalTarget_ = false;
         cairo_destroy(cr);
         cairo_surface_flush(strokeCover_);
-        const int rop = rop_;
-        const int tx = targetX_, ty = targetY_;
-        Combine(
-            box,
-            [&](int, int, int lx, int ly) {
-                const int sx = lx - tx, sy = ly - ty;
-                return sx >= area.x0 && sy >= area.y0 && sx < area.x1 && sy < area.y1 &&
-                       scratch[static_cast<std::size_t>(sy) * scratchStride + sx] != 0;
-            },
-            [](int, int) { return std::uint8_t{0}; }, [rop](int, int) { return rop; });
+        // The covered pixels, found eight at a time, each put on its device pixel.
+        cairo_surface_flush(page_);
+        std::uint8_t* pixels = Pixels();
+        const int pageStride = Stride();
+        const int sx = static_cast<int>(shiftX_), sy = static_cast<int>(shiftY_);
+        for (int row = area.y0; row < area.y1; ++row) {
+            const std::uint8_t* line = scratch + static_cast<std::size_t>(row) * scratchStride;
+            for (int x = area.x0; x < area.x1; ++x) {
+                if ((x & 7) == 0 && x + 8 <= area.x1) {
+                    std::uint64_t eight;
+                    std::memcpy(&eight, line + x, sizeof eight);
+                    if (eight == 0) {
+                        x += 7;
+                        continue;
+                    }
+                }
+                if (line[x] == 0)
+                    continue;
+                const int lx = x + targetX_, ly = row + targetY_;
+                const int dx = m_[0] * lx + m_[2] * ly + sx, dy = m_[1] * lx + m_[3] * ly + sy;
+                if (dx < box.x0 || dy < box.y0 || dx >= box.x1 || dy >= box.y1)
+                    continue;
+                std::uint8_t p;
+                if (!PatternAt(lx, ly, p))
+                    continue;
+                std::uint8_t& d = pixels[static_cast<std::size_t>(dy) * pageStride + dx];
+                d = rop_ == 0xF0 ? p : Rop3(rop_, p, 0, d);
+            }
+        }
+        cairo_surface_mark_dirty(page_);
         return;
     }
     ApplyClip(cr, box);
@@ -498,11 +536,15 @@ void RasterCanvas::Combine(const Box& box, CoveredAt coveredAt, SourceAt sourceA
     cairo_surface_flush(page_);
     std::uint8_t* pixels = Pixels();
     const int stride = Stride();
+    // Logical coordinates step by the transform's columns along a device row.
+    const int stepX = m_[0], stepY = m_[2];
     for (int y = box.y0; y < box.y1; ++y) {
         std::uint8_t* d = pixels + static_cast<std::size_t>(y) * stride;
+        int lx, ly;
+        LogicalOf(box.x0, y, lx, ly);
+        lx -= stepX, ly -= stepY;
         for (int x = box.x0; x < box.x1; ++x) {
-            int lx, ly;
-            LogicalOf(x, y, lx, ly);
+            lx += stepX, ly += stepY;
             if (!coveredAt(x, y, lx, ly))
                 continue;
             const int rop = ropAt(lx, ly);
@@ -726,6 +768,7 @@ void RasterCanvas::Transfer(const RasterBitmap& source, const RasterBitmap* mask
     const Box box = Intersect(DeviceBoxOf(x, y, x + w, y + h), BandBox());
     if (box.Empty())
         return;
+    EnsureCleared();
     cairo_surface_flush(coverage_);
     std::uint8_t* cover = cairo_image_surface_get_data(coverage_);
     const int stride = cairo_image_surface_get_stride(coverage_);
@@ -804,13 +847,23 @@ bool RasterCanvas::PrintGlyph(int x, int y, int slot) {
 }
 
 void RasterCanvas::PackRow(int y, std::vector<std::uint8_t>& out) const {
+    EnsureCleared();
     const std::uint8_t* row = Pixels() + static_cast<std::size_t>(y) * Stride();
     if (depth_ == 8) {
         out.assign(row, row + width_);
         return;
     }
+    // Eight pixels a byte: a pixel's top bit clear is black.
     out.assign(static_cast<std::size_t>(width_ + 7) / 8, 0);
-    for (int x = 0; x < width_; ++x) {
+    const int whole = width_ / 8;
+    for (int i = 0; i < whole; ++i) {
+        std::uint64_t eight;
+        std::memcpy(&eight, row + 8 * i, sizeof eight);
+        // The top bits of the eight bytes, turned over, gathered with the first pixel highest.
+        const std::uint64_t black = (~eight >> 7) & 0x0101010101010101ull;
+        out[i] = static_cast<std::uint8_t>((black * 0x8040201008040201ull) >> 56);
+    }
+    for (int x = 8 * whole; x < width_; ++x) {
         if (row[x] < 128)
             out[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
     }

@@ -125,6 +125,8 @@ private:
     using PathPtr = std::unique_ptr<cairo_path_t, void (*)(cairo_path_t*)>;
 
     int Level(int level) const;
+    void EnsureCleared() const;
+    bool OutsideBand(double x0, double y0, double x1, double y1) const;
     std::uint8_t* Pixels() const;
     int Stride() const;
     Box BandBox() const;
@@ -168,6 +170,7 @@ private:
     double shiftX_ = 0, shiftY_ = 0; // device = m × logical + shift (pixel to pixel)
     int originX_ = 0, originY_ = 0;  // accumulated band origin, device
     bool keepPath_ = false;
+    mutable bool clearPending_ = false;
     bool spanPath_ = false;
     bool shapePath_ = false; // holds a rectangle or an ellipse, whose pen lies inside it
     int lineWidth_ = 1;

@@ -114,8 +114,10 @@ int main(int argc, char** argv) {
     if (emf == nullptr || host::GetEnhMetaFileHeader(emf, sizeof header, &header) == 0)
         return Fail("the metafile cannot be read back");
     // The frame is in hundredths of a millimetre.
-    int width = static_cast<int>((header.rclFrame.right - header.rclFrame.left) * static_cast<long>(dpi) / 2540);
-    int height = static_cast<int>((header.rclFrame.bottom - header.rclFrame.top) * static_cast<long>(dpi) / 2540);
+    int width =
+        static_cast<int>((header.rclFrame.right - header.rclFrame.left) * static_cast<long>(dpi) / 2540);
+    int height =
+        static_cast<int>((header.rclFrame.bottom - header.rclFrame.top) * static_cast<long>(dpi) / 2540);
     if (landscape != (width > height))
         std::swap(width, height);
     HDC recording = host::CreateDisplayListDC(width, height, dpi);
@@ -124,7 +126,8 @@ int main(int argc, char** argv) {
     host::PlayEnhMetaFile(recording, emf, &target);
     host::EndDisplayListPage(recording);
     std::ofstream out(argv[at + 1]);
-    out << "# " << width << " x " << height << " pixels at " << dpi << " dpi\n" << host::DisplayListText(recording);
+    out << "# " << width << " x " << height << " pixels at " << dpi << " dpi\n"
+        << host::DisplayListText(recording);
     host::DeleteDC(recording);
     if (!out)
         return Fail(std::string(argv[at + 1]) + ": cannot write");
