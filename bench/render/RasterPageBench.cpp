@@ -1,8 +1,9 @@
 // Pages per second of a mixed 600 dpi A4 page (the status sheet's template: text, lines, rectangles,
 // ellipses) through the driver path, the display list played by the 32-bit driver (dsplmod and the raster
 // drawing module, one bit per pixel, in 64-line bands), against host drawing the same metafile straight
-// with cairo onto an image of the same size. The driver runs in its own (i386) process: one run draws
-// kPages pages, so that starting it weighs little.
+// with cairo onto an image of the same size. The driver runs in its own (i386) process: one run reads
+// the page's display list once and draws it kPages times, so that starting it and reading the list's
+// text (which a driver core keeps as binary records) weigh little.
 #include "bench/ratio/RatioReporter.h"
 #include "host/gdi/Bitmaps.h"
 #include "host/gdi/DisplayListDC.h"
@@ -24,7 +25,7 @@ namespace {
 
 constexpr int kWidth = 4961;
 constexpr int kHeight = 7016;
-constexpr int kPages = 10;
+constexpr int kPages = 20;
 
 struct Page {
     host::HENHMETAFILE emf = nullptr;
@@ -84,10 +85,7 @@ void BM_DriverPath(benchmark::State& state) {
     }
     const Page& page = MixedPage();
     orbtest::TempRoot root;
-    std::string list;
-    for (int i = 0; i < kPages; ++i)
-        list += "page\n" + page.pageRecords + "endpage\n";
-    list += "enddoc\n";
+    const std::string list = "page\n" + page.pageRecords + "endpage\nenddoc\n";
     std::ofstream(root.path() + "/pages.dspl") << list;
     // RASTER.INI without a page folder: the pages are drawn and dropped, as the straight drawing's are.
     std::ofstream(root.path() + "/job.txt")
@@ -97,7 +95,8 @@ void BM_DriverPath(benchmark::State& state) {
     unsetenv("ORB_DRIVER_LOG");
     for (auto _ : state) {
         const auto run =
-            orbtest::RunProgram(dsplhost, {root.path() + "/job.txt", root.path() + "/pages.dspl"});
+            orbtest::RunProgram(dsplhost, {"--repeat", std::to_string(kPages), root.path() + "/job.txt",
+                                           root.path() + "/pages.dspl"});
         if (run.exitCode != 0) {
             state.SkipWithError(("dsplhost: " + run.err).c_str());
             return;

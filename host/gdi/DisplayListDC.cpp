@@ -44,16 +44,14 @@ void WritePen(DisplayListRecorder& r, const DeviceContext& dc) {
     const std::string command = "pen " + std::to_string(style) + " 10 " +
                                 std::to_string(std::max(pen.width, 1)) + " " + Colour(dc, pen.color) +
                                 " 0xFFFFFF";
-    if (command != r.pen)
-        r.Write(r.pen = command);
+    r.pen = command;
 }
 
 void WriteBrush(DisplayListRecorder& r, const DeviceContext& dc) {
     const BrushObject& brush = dc.brush->as<BrushObject>();
     const std::string command = "brush " + std::to_string(brush.style == BS_NULL ? 1 : 0) + " 0 " +
                                 Colour(dc, brush.color) + " 0xFFFFFF";
-    if (command != r.brush)
-        r.Write(r.brush = command);
+    r.brush = command;
 }
 
 std::string Points(const DeviceContext& dc, const POINT* points, int count) {
@@ -62,6 +60,16 @@ std::string Points(const DeviceContext& dc, const POINT* points, int count) {
         text +=
             " " + std::to_string(points[i].x + dc.origin.x) + " " + std::to_string(points[i].y + dc.origin.y);
     return text;
+}
+
+// The page rows a figure through these points touches, with its pen.
+std::pair<int, int> Rows(const DeviceContext& dc, const POINT* points, int count) {
+    int top = points[0].y, bottom = points[0].y;
+    for (int i = 1; i < count; ++i)
+        top = std::min(top, static_cast<int>(points[i].y)),
+        bottom = std::max(bottom, static_cast<int>(points[i].y));
+    const int reach = dc.pen ? std::max(dc.pen->as<PenObject>().width, 1) : 1;
+    return {top + dc.origin.y - reach, bottom + dc.origin.y + reach};
 }
 
 std::string Box(int left, int top, int right, int bottom) {
@@ -83,7 +91,7 @@ BOOL DisplayListRecorder::Rectangle(DeviceContext& dc, int left, int top, int ri
         const int r = pen ? right : right - 1, b = pen ? bottom : bottom - 1;
         if (r > left && b > top) {
             WriteBrush(*this, dc);
-            Write(std::string("record 6 ") + kFill + " 2 " + Box(left, top, r, b));
+            Add(std::string("record 6 ") + kFill + " 2 " + Box(left, top, r, b), top, b);
         }
     }
     if (!pen)
@@ -94,10 +102,11 @@ BOOL DisplayListRecorder::Rectangle(DeviceContext& dc, int left, int top, int ri
     const int in = width / 2, out = (width + 1) / 2;
     if (right - out > left + in && bottom - out > top + in) {
         WritePen(*this, dc);
-        Write(std::string("record 6 ") + kStroke + " 2 " +
-              Box(left + in, top + in, right - out, bottom - out));
+        Add(std::string("record 6 ") + kStroke + " 2 " + Box(left + in, top + in, right - out, bottom - out),
+            top, bottom);
     } else if (right > left && bottom > top) {
-        Write("fillrect " + Box(left, top, right, bottom) + " " + Colour(dc, dc.pen->as<PenObject>().color));
+        Add("fillrect " + Box(left, top, right, bottom) + " " + Colour(dc, dc.pen->as<PenObject>().color),
+            top, bottom);
     }
     return TRUE;
 }
@@ -108,28 +117,30 @@ BOOL DisplayListRecorder::Ellipse(DeviceContext& dc, int left, int top, int righ
         return TRUE;
     if (HasBrush(dc)) {
         WriteBrush(*this, dc);
-        Write(std::string("record 7 ") + kFill + " 0 " + Box(left, top, right, bottom));
+        Add(std::string("record 7 ") + kFill + " 0 " + Box(left, top, right, bottom), top, bottom);
     }
     if (HasPen(dc)) {
         // Host strokes the ellipse half a pen inside its box; the box of that line as for Rectangle.
         const int width = std::max(dc.pen->as<PenObject>().width, 1);
         const int in = width / 2, out = (width + 1) / 2;
         WritePen(*this, dc);
-        Write(std::string("record 7 ") + kStroke + " 0 " +
-              Box(left + in, top + in, right - out, bottom - out));
+        Add(std::string("record 7 ") + kStroke + " 0 " + Box(left + in, top + in, right - out, bottom - out),
+            top, bottom);
     }
     return TRUE;
 }
 
 BOOL DisplayListRecorder::Polygon(DeviceContext& dc, const POINT* points, int count) {
     const std::string list = " " + std::to_string(count) + Points(dc, points, count);
+    const auto [top, bottom] = Rows(dc, points, count);
     if (HasBrush(dc)) {
         WriteBrush(*this, dc);
-        Write(std::string("record ") + (dc.polyFillMode == WINDING ? "22 " : "20 ") + kFill + list);
+        Add(std::string("record ") + (dc.polyFillMode == WINDING ? "22 " : "20 ") + kFill + list, top,
+            bottom);
     }
     if (HasPen(dc)) {
         WritePen(*this, dc);
-        Write(std::string("record 20 ") + kStroke + list);
+        Add(std::string("record 20 ") + kStroke + list, top, bottom);
     }
     return TRUE;
 }
@@ -139,23 +150,26 @@ BOOL DisplayListRecorder::Line(DeviceContext& dc, POINT from, POINT to) {
         return TRUE;
     WritePen(*this, dc);
     const POINT points[2] = {from, to};
-    Write(std::string("record 18 ") + kStroke + " 2" + Points(dc, points, 2));
+    const auto [top, bottom] = Rows(dc, points, 2);
+    Add(std::string("record 18 ") + kStroke + " 2" + Points(dc, points, 2), top, bottom);
     return TRUE;
 }
 
 int DisplayListRecorder::FillRect(DeviceContext& dc, const RECT& rect, COLORREF color) {
     if (IsEmpty(rect))
         return 1;
-    Write("fillrect " +
-          Box(rect.left + dc.origin.x, rect.top + dc.origin.y, rect.right + dc.origin.x,
-              rect.bottom + dc.origin.y) +
-          " " + Colour(dc, color));
+    Add("fillrect " +
+            Box(rect.left + dc.origin.x, rect.top + dc.origin.y, rect.right + dc.origin.x,
+                rect.bottom + dc.origin.y) +
+            " " + Colour(dc, color),
+        rect.top + dc.origin.y, rect.bottom + dc.origin.y);
     return 1;
 }
 
 COLORREF DisplayListRecorder::Pixel(DeviceContext& dc, int x, int y, COLORREF color) {
-    Write("record 256 0x80 0 " + std::to_string(x + dc.origin.x) + " " + std::to_string(y + dc.origin.y) +
-          " " + Colour(dc, color));
+    Add("record 256 0x80 0 " + std::to_string(x + dc.origin.x) + " " + std::to_string(y + dc.origin.y) + " " +
+            Colour(dc, color),
+        y + dc.origin.y, y + dc.origin.y);
     return color;
 }
 
@@ -207,9 +221,7 @@ BOOL DisplayListRecorder::Text(DeviceContext& dc, int y, const std::function<BOO
     }
     if (x1 < 0)
         return drawn;
-    const std::string colour = "textcolor " + Colour(dc, dc.textColor);
-    if (colour != textColour)
-        Write(textColour = colour);
+    textColour = "textcolor " + Colour(dc, dc.textColor);
     const int w = x1 - x0 + 1, h = y1 - y0 + 1;
     std::string line = "glyph " + std::to_string(x0) + " " + std::to_string(top + y0) + " 0 " +
                        std::to_string(w) + " " + std::to_string(h);
@@ -221,8 +233,33 @@ BOOL DisplayListRecorder::Text(DeviceContext& dc, int y, const std::function<BOO
             line += " " + std::to_string(byte);
         }
     }
-    Write(line);
+    Add(line, top + y0, top + y1);
     return drawn;
+}
+
+void DisplayListRecorder::WritePage() {
+    int last = -1;
+    for (const Entry& entry : entries)
+        last = std::max(last, entry.bottom);
+    for (int band = 0; band * 64 <= last; ++band) {
+        const int top = band * 64, bottom = top + 63;
+        std::string written[3];
+        bool any = false;
+        for (const Entry& entry : entries) {
+            if (entry.bottom < top || entry.top > bottom)
+                continue;
+            if (!any)
+                Write("band " + std::to_string(band));
+            any = true;
+            const std::string* wanted[3] = {&entry.pen, &entry.brush, &entry.textColour};
+            for (int i = 0; i < 3; ++i) {
+                if (!wanted[i]->empty() && *wanted[i] != written[i])
+                    Write(written[i] = *wanted[i]);
+            }
+            Write(entry.command);
+        }
+    }
+    entries.clear();
 }
 
 HDC CreateDisplayListDC(int width, int height, int dpi) {
@@ -244,7 +281,6 @@ BOOL StartDisplayListPage(HDC hdc) {
         return FALSE;
     recorder->Write("page");
     recorder->pageOpen = true;
-    // The driver starts every page (and band) from its default attributes.
     recorder->pen.clear(), recorder->brush.clear(), recorder->textColour.clear();
     return TRUE;
 }
@@ -253,6 +289,7 @@ BOOL EndDisplayListPage(HDC hdc) {
     auto recorder = RecorderOf(hdc);
     if (!recorder || !recorder->pageOpen)
         return FALSE;
+    recorder->WritePage();
     recorder->Write("endpage");
     recorder->pageOpen = false;
     return TRUE;
@@ -262,7 +299,9 @@ std::string DisplayListText(HDC hdc) {
     auto recorder = RecorderOf(hdc);
     if (!recorder)
         return {};
-    return recorder->text + (recorder->pageOpen ? "endpage\n" : "") + "enddoc\n";
+    if (recorder->pageOpen)
+        EndDisplayListPage(hdc);
+    return recorder->text + "enddoc\n";
 }
 
 } // namespace host

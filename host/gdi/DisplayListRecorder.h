@@ -1,4 +1,4 @@
-// What a recording DC keeps: the display list written so far and the attributes it last wrote
+// What a recording DC keeps: the display list written so far and the records of the open page
 // (private to host/gdi).
 #pragma once
 
@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -16,7 +17,14 @@ struct DisplayListRecorder {
     std::string text;
     bool pageOpen = false;
     bool drawingText = false;           // text is being drawn for real, to be turned into a glyph image
-    std::string pen, brush, textColour; // the attribute commands last written on this page
+    std::string pen, brush, textColour; // the attribute commands of what is drawn next
+
+    // One record of the open page with the attributes it is drawn with and the page rows it touches.
+    struct Entry {
+        std::string pen, brush, textColour, command;
+        int top, bottom;
+    };
+    std::vector<Entry> entries;
 
     // The drawing calls, with the DC's state; each answers as the call it stands for.
     BOOL Rectangle(DeviceContext& dc, int left, int top, int right, int bottom);
@@ -30,6 +38,13 @@ struct DisplayListRecorder {
     BOOL Text(DeviceContext& dc, int y, const std::function<BOOL()>& draw);
 
     void Write(const std::string& line) { text += line + "\n"; }
+    // Adds a record touching rows top to bottom (inclusive) with the current attributes.
+    void Add(const std::string& command, int top, int bottom) {
+        entries.push_back(Entry{pen, brush, textColour, command, top, bottom});
+    }
+    // Writes the open page band by band: each 64-row band gets the records that touch it, each with the
+    // attributes it needs (the driver starts every band from its defaults).
+    void WritePage();
 };
 
 } // namespace host

@@ -53,7 +53,7 @@ Format FormatOf(DWORD value) {
 }
 
 void Start(DWORD out, DWORD k) {
-    instance.page = {};
+    instance.page.rows.clear();
     instance.pageStarted = false;
     instance.pages = 0;
     instance.pwg.Close();
@@ -128,7 +128,8 @@ extern "C" LONG WINAPI Out2000(DWORD, DWORD data, DWORD size, DWORD kind, DWORD 
         if (std::memcmp(header.magic, "ORBP", 4) != 0 || (header.depth != 1 && header.depth != 8) ||
             header.bytesPerRow != (header.depth == 1 ? (header.width + 7) / 8 : header.width))
             return kFailed;
-        page = {};
+        // The rows' storage is kept from page to page.
+        page.rows.clear();
         page.width = static_cast<int>(header.width);
         page.height = static_cast<int>(header.height);
         page.depth = header.depth;

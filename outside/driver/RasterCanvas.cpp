@@ -769,6 +769,29 @@ void RasterCanvas::Transfer(const RasterBitmap& source, const RasterBitmap* mask
     if (box.Empty())
         return;
     EnsureCleared();
+    // Nearest source pixel for each destination pixel.
+    const auto sourceAt = [&](int lx, int ly) {
+        const int sx =
+            std::clamp(FloorDiv(static_cast<long long>(lx - x) * source.width, w), 0, source.width - 1);
+        const int sy =
+            std::clamp(FloorDiv(static_cast<long long>(ly - y) * source.height, h), 0, source.height - 1);
+        return SourceLevel(source, sx, sy);
+    };
+    const int rop = rop_, maskRop = maskRop_;
+    const auto ropAt = [&, rop, maskRop](int lx, int ly) {
+        if (mask == nullptr)
+            return rop;
+        const int mx = lx - x, my = ly - y;
+        const bool set = mx >= 0 && my >= 0 && mx < mask->width && my < mask->height &&
+                         Bit(mask->rows + static_cast<std::size_t>(my) * mask->stride, mx);
+        return set ? rop : maskRop;
+    };
+    if (clip_.path == nullptr) {
+        // Unclipped, the destination rectangle's pixels in the band are the box itself.
+        Combine(
+            box, [](int, int, int, int) { return true; }, sourceAt, ropAt);
+        return;
+    }
     cairo_surface_flush(coverage_);
     std::uint8_t* cover = cairo_image_surface_get_data(coverage_);
     const int stride = cairo_image_surface_get_stride(coverage_);
@@ -784,25 +807,7 @@ void RasterCanvas::Transfer(const RasterBitmap& source, const RasterBitmap* mask
     cairo_set_source_rgba(cr, 0, 0, 0, 1);
     cairo_fill(cr);
     cairo_destroy(cr);
-    // Nearest source pixel for each destination pixel.
-    const auto sourceAt = [&](int lx, int ly) {
-        const int sx =
-            std::clamp(FloorDiv(static_cast<long long>(lx - x) * source.width, w), 0, source.width - 1);
-        const int sy =
-            std::clamp(FloorDiv(static_cast<long long>(ly - y) * source.height, h), 0, source.height - 1);
-        return SourceLevel(source, sx, sy);
-    };
-    const int rop = rop_, maskRop = maskRop_;
-    if (mask == nullptr) {
-        Combine(box, sourceAt, [rop](int, int) { return rop; });
-        return;
-    }
-    Combine(box, sourceAt, [&, rop, maskRop](int lx, int ly) {
-        const int mx = lx - x, my = ly - y;
-        const bool set = mx >= 0 && my >= 0 && mx < mask->width && my < mask->height &&
-                         Bit(mask->rows + static_cast<std::size_t>(my) * mask->stride, mx);
-        return set ? rop : maskRop;
-    });
+    Combine(box, sourceAt, ropAt);
 }
 
 void RasterCanvas::Bitmap(const RasterBitmap& source, int x, int y, int w, int h) {
@@ -857,11 +862,15 @@ void RasterCanvas::PackRow(int y, std::vector<std::uint8_t>& out) const {
     out.assign(static_cast<std::size_t>(width_ + 7) / 8, 0);
     const int whole = width_ / 8;
     for (int i = 0; i < whole; ++i) {
-        std::uint64_t eight;
-        std::memcpy(&eight, row + 8 * i, sizeof eight);
-        // The top bits of the eight bytes, turned over, gathered with the first pixel highest.
-        const std::uint64_t black = (~eight >> 7) & 0x0101010101010101ull;
-        out[i] = static_cast<std::uint8_t>((black * 0x8040201008040201ull) >> 56);
+        std::uint32_t half[2];
+        std::memcpy(half, row + 8 * i, sizeof half);
+        if ((half[0] & half[1]) == 0xFFFFFFFFu)
+            continue; // white paper, the most of a page
+        const std::uint8_t* p = row + 8 * i;
+        unsigned byte = 0;
+        for (int bit = 0; bit < 8; ++bit)
+            byte = (byte << 1) | (p[bit] < 128 ? 1u : 0u);
+        out[i] = static_cast<std::uint8_t>(byte);
     }
     for (int x = 8 * whole; x < width_; ++x) {
         if (row[x] < 128)

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: dsplhost [--render DIR] JOB DISPLAY-LIST\n"
+    "usage: dsplhost [--render DIR] [--repeat N] JOB DISPLAY-LIST\n"
     "\n"
     "Builds the driver core's record from the job description JOB, loads the rendering module,\n"
     "starts the document and plays DISPLAY-LIST band by band through the module's function table.\n"
@@ -19,7 +19,8 @@ constexpr const char* kUsage =
     "\n"
     "  --render DIR  draw the pages with the raster drawing module and write them into DIR with the\n"
     "                page output module (RASTER.INI beside the job's configuration file), in the\n"
-    "                job's output-format (png, pbm or pwg)\n";
+    "                job's output-format (png, pbm or pwg)\n"
+    "  --repeat N    play each page N times over (for measurements: the list is read once)\n";
 
 bool ReadFile(const char* path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
@@ -44,8 +45,16 @@ int main(int argc, char** argv) {
         return 0;
     }
     const char* renderFolder = nullptr;
-    if (argc == 5 && std::strcmp(argv[1], "--render") == 0) {
-        renderFolder = argv[2];
+    long repeat = 1;
+    while (argc > 3 && (std::strcmp(argv[1], "--render") == 0 || std::strcmp(argv[1], "--repeat") == 0)) {
+        if (std::strcmp(argv[1], "--render") == 0) {
+            renderFolder = argv[2];
+        } else {
+            char* end = nullptr;
+            repeat = std::strtol(argv[2], &end, 10);
+            if (*end != '\0' || repeat < 1)
+                return Fail(std::string("--repeat: not a count: ") + argv[2]);
+        }
         argv += 2;
         argc -= 2;
     }
@@ -80,6 +89,7 @@ int main(int argc, char** argv) {
     auto core = driver::DriverCore::Load(*job, error);
     if (!core)
         return Fail(error);
+    core->RepeatPages(static_cast<int>(repeat));
     if (core->Play(*list) == 0)
         return Fail("the document failed; see the call log");
     return 0;
