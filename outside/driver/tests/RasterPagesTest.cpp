@@ -266,6 +266,14 @@ std::vector<PageCase> Cases() {
              cairo_fill(cr);
          },
          0},
+        {"BandSection", "record 6 0x08 2 0 280 20 300\nband 1\nrecord 6 0x08 2 0 0 300 300\nband 3\n",
+         [](cairo_t* cr, int) {
+             // A band section draws in its own 64 rows only; what comes before any band line, everywhere.
+             cairo_rectangle(cr, 0, 64, 300, 64);
+             cairo_rectangle(cr, 0, 280, 20, 20);
+             cairo_fill(cr);
+         },
+         0},
         {"ScaledBitmap", "bitblt 0xCC 0xCC 40 40 104 104 0 0 8 8 0 0 source" + OneBitSource(kChecker) + "\n",
          [](cairo_t* cr, int) { Bits(cr, kChecker, 8, 8, 40, 40, 8, false); }, 0},
         {"MaskedBitmap",
