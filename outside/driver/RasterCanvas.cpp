@@ -550,10 +550,14 @@ void RasterCanvas::Combine(const Box& box, CoveredAt coveredAt, SourceAt sourceA
             const int rop = ropAt(lx, ly);
             if (rop == 0xAA)
                 continue;
+            if (rop == 0xCC) {
+                d[x] = sourceAt(lx, ly);
+                continue;
+            }
             std::uint8_t p;
             if (!PatternAt(lx, ly, p))
                 continue;
-            d[x] = Rop3(rop, p, sourceAt(lx, ly), d[x]);
+            d[x] = rop == 0xF0 ? p : Rop3(rop, p, sourceAt(lx, ly), d[x]);
         }
     }
     cairo_surface_mark_dirty(page_);
@@ -769,8 +773,12 @@ void RasterCanvas::Transfer(const RasterBitmap& source, const RasterBitmap* mask
     if (box.Empty())
         return;
     EnsureCleared();
-    // Nearest source pixel for each destination pixel.
+    // Nearest source pixel for each destination pixel (the same pixel when the size is the same).
+    const bool scaled = w != source.width || h != source.height;
     const auto sourceAt = [&](int lx, int ly) {
+        if (!scaled)
+            return SourceLevel(source, std::clamp(lx - x, 0, source.width - 1),
+                               std::clamp(ly - y, 0, source.height - 1));
         const int sx =
             std::clamp(FloorDiv(static_cast<long long>(lx - x) * source.width, w), 0, source.width - 1);
         const int sy =
