@@ -120,6 +120,7 @@ bool RasterCanvas::SetTransform(const std::int32_t m[6]) {
             cairo_surface_destroy(strokeCover_);
         strokeCover_ =
             cairo_image_surface_create(CAIRO_FORMAT_A8, logicalWidth + 2 * kMargin, 64 + 2 * kMargin);
+        dirtyRows_.clear();
         if (cairo_surface_status(page_) != CAIRO_STATUS_SUCCESS ||
             cairo_surface_status(coverage_) != CAIRO_STATUS_SUCCESS ||
             cairo_surface_status(strokeCover_) != CAIRO_STATUS_SUCCESS)
@@ -134,10 +135,23 @@ bool RasterCanvas::SetTransform(const std::int32_t m[6]) {
 void RasterCanvas::EnsureCleared() const {
     if (!clearPending_ || page_ == nullptr)
         return;
+    // Only the rows the page before drew on need white again (all of them on a new surface).
     cairo_surface_flush(page_);
-    std::memset(Pixels(), 255, static_cast<std::size_t>(Stride()) * height_);
+    if (dirtyRows_.size() != static_cast<std::size_t>(height_))
+        dirtyRows_.assign(static_cast<std::size_t>(height_), 1);
+    for (int y = 0; y < height_; ++y) {
+        if (dirtyRows_[y] != 0)
+            std::memset(Pixels() + static_cast<std::size_t>(y) * Stride(), 255,
+                        static_cast<std::size_t>(Stride()));
+    }
+    std::fill(dirtyRows_.begin(), dirtyRows_.end(), 0);
     cairo_surface_mark_dirty(page_);
     clearPending_ = false;
+}
+
+void RasterCanvas::MarkDrawn(const Box& box) const {
+    for (int y = std::max(box.y0, 0); y < box.y1 && y < height_; ++y)
+        dirtyRows_[y] = 1;
 }
 
 void RasterCanvas::MoveOrigin(int dx, int dy) {
@@ -422,6 +436,7 @@ void RasterCanvas::PaintShape(const Box& extent, Shape shape, bool stroke) {
     if (box.Empty() || page_ == nullptr)
         return;
     EnsureCleared();
+    MarkDrawn(box);
     const bool constant = rop_ == 0x00 || rop_ == 0xFF;
     if (!stroke && (constant || (solid_ && rop_ == 0xF0))) {
         const int level = rop_ == 0x00 ? 0 : rop_ == 0xFF ? 255 : foreground_;
@@ -773,6 +788,7 @@ void RasterCanvas::Transfer(const RasterBitmap& source, const RasterBitmap* mask
     if (box.Empty())
         return;
     EnsureCleared();
+    MarkDrawn(box);
     // Nearest source pixel for each destination pixel (the same pixel when the size is the same).
     const bool scaled = w != source.width || h != source.height;
     const auto sourceAt = [&](int lx, int ly) {
@@ -861,6 +877,12 @@ bool RasterCanvas::PrintGlyph(int x, int y, int slot) {
 
 void RasterCanvas::PackRow(int y, std::vector<std::uint8_t>& out) const {
     EnsureCleared();
+    if (dirtyRows_[y] == 0) {
+        // A row nothing was drawn on is white paper.
+        out.assign(depth_ == 8 ? static_cast<std::size_t>(width_) : static_cast<std::size_t>(width_ + 7) / 8,
+                   depth_ == 8 ? 255 : 0);
+        return;
+    }
     const std::uint8_t* row = Pixels() + static_cast<std::size_t>(y) * Stride();
     if (depth_ == 8) {
         out.assign(row, row + width_);

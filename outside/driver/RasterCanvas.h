@@ -126,6 +126,8 @@ private:
 
     int Level(int level) const;
     void EnsureCleared() const;
+    // Notes the rows of a box as drawn on, for the next page's clearing and the rows' packing.
+    void MarkDrawn(const Box& box) const;
     bool OutsideBand(double x0, double y0, double x1, double y1) const;
     std::uint8_t* Pixels() const;
     int Stride() const;
@@ -171,6 +173,7 @@ private:
     int originX_ = 0, originY_ = 0;  // accumulated band origin, device
     bool keepPath_ = false;
     mutable bool clearPending_ = false;
+    mutable std::vector<std::uint8_t> dirtyRows_; // device rows drawn on since the page was cleared
     bool spanPath_ = false;
     bool shapePath_ = false; // holds a rectangle or an ellipse, whose pen lies inside it
     int lineWidth_ = 1;

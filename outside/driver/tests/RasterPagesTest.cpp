@@ -350,6 +350,25 @@ TEST(RasterGreyPages, KeepLevelsThroughTheToneCurveWhereOneBitPagesThreshold) {
     }
 }
 
+TEST(RasterPagesInOneDocument, StartWhite) {
+    orbtest::TempRoot root;
+    // The second page draws a small square on the rows of the first page's square: none of the first
+    // page's pixels may remain beside it.
+    const auto second =
+        Render("", "record 6 0x08 2 0 0 100 100\nendpage\npage\nrecord 6 0x08 2 200 50 210 60\n", root.path(),
+               "pbm", "page-002.pbm");
+    ASSERT_TRUE(second);
+    int black = 0;
+    for (int y = 0; y < second->height; ++y) {
+        for (int x = 0; x < second->width; ++x)
+            black += second->Black(x, y);
+    }
+    EXPECT_EQ(black, 100) << "the second page's square alone";
+    PageImage first;
+    ASSERT_TRUE(driver::ReadPnm(root.path() + "/page-001.pbm", first));
+    EXPECT_TRUE(first.Black(50, 50));
+}
+
 // Pages reviewed by eye and kept as pictures (tests/golden, docs/raster-*.png): the same pixels again.
 TEST(RasterGoldenPages, DrawAsReviewed) {
     for (const char* name : {"patterns", "transfers"}) {
