@@ -14,6 +14,8 @@
 
 #include "host/base/WinApi.h"
 
+#include <dlfcn.h>
+
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -29,6 +31,14 @@ using DataOut = LONG(WINAPI*)(DWORD, DWORD, DWORD, DWORD, void*);
 
 constexpr DWORD kSuccess = 0;
 constexpr DWORD kFailure = 1;
+
+// The driver unloads this module at each document's end. Cairo and pixman keep process-wide state they
+// never free; they stay loaded with it, so that their state stays theirs instead of becoming unreachable.
+[[maybe_unused]] const bool librariesKept = [] {
+    for (const char* library : {"libcairo.so.2", "libpixman-1.so.0"})
+        dlopen(library, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return true;
+}();
 
 // The one drawing instance; its address is the handle H.
 struct DrawingInstance {
