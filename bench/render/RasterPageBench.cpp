@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kWidth = 4961;
 constexpr int kHeight = 7016;
-constexpr int kPages = 20;
+constexpr int kPages = 100;
 
 struct Page {
     host::HENHMETAFILE emf = nullptr;

@@ -844,6 +844,38 @@ void RasterCanvas::MaskedBitmap(const RasterBitmap& source, const RasterBitmap& 
 }
 
 void RasterCanvas::GlyphBitmap(const RasterBitmap& glyph, int x, int y) {
+    if (clip_.path == nullptr && page_ != nullptr) {
+        // Unclipped: the glyph's set bits on the band's rows, in the glyph colour.
+        const Box box = Intersect(DeviceBoxOf(x, y, x + glyph.width, y + glyph.height), BandBox());
+        if (box.Empty())
+            return;
+        EnsureCleared();
+        MarkDrawn(box);
+        cairo_surface_flush(page_);
+        std::uint8_t* pixels = Pixels();
+        const int stride = Stride();
+        const int bandY = m_[2] * originX_ + m_[3] * originY_;
+        const int sx = static_cast<int>(shiftX_), sy = static_cast<int>(shiftY_);
+        const int rowBytes = (glyph.width + 7) / 8;
+        for (int gy = std::max(0, bandY - y); gy < glyph.height && y + gy < bandY + 64; ++gy) {
+            const std::uint8_t* row = glyph.rows + static_cast<std::size_t>(gy) * glyph.stride;
+            const int ly = y + gy;
+            for (int i = 0; i < rowBytes; ++i) {
+                if (row[i] == 0)
+                    continue;
+                for (int bit = 0; bit < 8 && 8 * i + bit < glyph.width; ++bit) {
+                    if ((row[i] >> (7 - bit) & 1) == 0)
+                        continue;
+                    const int lx = x + 8 * i + bit;
+                    const int dx = m_[0] * lx + m_[2] * ly + sx, dy = m_[1] * lx + m_[3] * ly + sy;
+                    if (dx >= box.x0 && dy >= box.y0 && dx < box.x1 && dy < box.y1)
+                        pixels[static_cast<std::size_t>(dy) * stride + dx] = foreground_;
+                }
+            }
+        }
+        cairo_surface_mark_dirty(page_);
+        return;
+    }
     // The glyph is its own mask: its 1 bits take the brush (the glyph colour), its 0 bits leave the page.
     const int rop = rop_, maskRop = maskRop_;
     const bool solid = solid_;
