@@ -500,26 +500,29 @@ void RasterCanvas::PaintShape(const Box& extent, Shape shape, bool stroke) {
         const int sx = static_cast<int>(shiftX_), sy = static_cast<int>(shiftY_);
         for (int row = area.y0; row < area.y1; ++row) {
             const std::uint8_t* line = scratch + static_cast<std::size_t>(row) * scratchStride;
-            for (int x = area.x0; x < area.x1; ++x) {
-                if ((x & 7) == 0 && x + 8 <= area.x1) {
-                    std::uint64_t eight;
-                    std::memcpy(&eight, line + x, sizeof eight);
-                    if (eight == 0) {
-                        x += 7;
+            for (int x = area.x0; x < area.x1;) {
+                // Uncovered stretches go by eight pixels at a time.
+                std::uint32_t words[2];
+                if (x + 8 <= area.x1) {
+                    std::memcpy(words, line + x, sizeof words);
+                    if ((words[0] | words[1]) == 0) {
+                        x += 8;
                         continue;
                     }
                 }
-                if (line[x] == 0)
-                    continue;
-                const int lx = x + targetX_, ly = row + targetY_;
-                const int dx = m_[0] * lx + m_[2] * ly + sx, dy = m_[1] * lx + m_[3] * ly + sy;
-                if (dx < box.x0 || dy < box.y0 || dx >= box.x1 || dy >= box.y1)
-                    continue;
-                std::uint8_t p;
-                if (!PatternAt(lx, ly, p))
-                    continue;
-                std::uint8_t& d = pixels[static_cast<std::size_t>(dy) * pageStride + dx];
-                d = rop_ == 0xF0 ? p : Rop3(rop_, p, 0, d);
+                for (const int end = std::min(x + 8, area.x1); x < end; ++x) {
+                    if (line[x] == 0)
+                        continue;
+                    const int lx = x + targetX_, ly = row + targetY_;
+                    const int dx = m_[0] * lx + m_[2] * ly + sx, dy = m_[1] * lx + m_[3] * ly + sy;
+                    if (dx < box.x0 || dy < box.y0 || dx >= box.x1 || dy >= box.y1)
+                        continue;
+                    std::uint8_t p;
+                    if (!PatternAt(lx, ly, p))
+                        continue;
+                    std::uint8_t& d = pixels[static_cast<std::size_t>(dy) * pageStride + dx];
+                    d = rop_ == 0xF0 ? p : Rop3(rop_, p, 0, d);
+                }
             }
         }
         cairo_surface_mark_dirty(page_);
@@ -920,19 +923,20 @@ void RasterCanvas::PackRow(int y, std::vector<std::uint8_t>& out) const {
         out.assign(row, row + width_);
         return;
     }
-    // Eight pixels a byte: a pixel's top bit clear is black.
+    // Eight pixels a byte, 1 for black.
     out.assign(static_cast<std::size_t>(width_ + 7) / 8, 0);
     const int whole = width_ / 8;
+    // A one-bit page holds only 0 and 255: four pixels' black bits gathered by one multiplication, the
+    // first pixel highest.
+    const auto nibble = [](std::uint32_t four) {
+        return ((~four & 0x01010101u) * 0x08040201u) >> 24 & 0x0Fu;
+    };
     for (int i = 0; i < whole; ++i) {
         std::uint32_t half[2];
         std::memcpy(half, row + 8 * i, sizeof half);
         if ((half[0] & half[1]) == 0xFFFFFFFFu)
             continue; // white paper, the most of a page
-        const std::uint8_t* p = row + 8 * i;
-        unsigned byte = 0;
-        for (int bit = 0; bit < 8; ++bit)
-            byte = (byte << 1) | (p[bit] < 128 ? 1u : 0u);
-        out[i] = static_cast<std::uint8_t>(byte);
+        out[i] = static_cast<std::uint8_t>(nibble(half[0]) << 4 | nibble(half[1]));
     }
     for (int x = 8 * whole; x < width_; ++x) {
         if (row[x] < 128)
