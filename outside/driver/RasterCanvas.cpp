@@ -479,9 +479,8 @@ void RasterCanvas::PaintShape(const Box& extent, Shape shape, bool stroke) {
         cairo_surface_flush(strokeCover_);
         std::uint8_t* scratch = cairo_image_surface_get_data(strokeCover_);
         const int scratchStride = cairo_image_surface_get_stride(strokeCover_);
-        for (int y = area.y0; y < area.y1; ++y)
-            std::memset(scratch + static_cast<std::size_t>(y) * scratchStride + area.x0, 0,
-                        area.x1 - area.x0);
+        // The scratch is all zero between strokes: the pixels a stroke covers are put back to zero as
+        // they are taken.
         cairo_surface_mark_dirty(strokeCover_);
         cr = cairo_create(strokeCover_);
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
@@ -498,8 +497,9 @@ void RasterCanvas::PaintShape(const Box& extent, Shape shape, bool stroke) {
         std::uint8_t* pixels = Pixels();
         const int pageStride = Stride();
         const int sx = static_cast<int>(shiftX_), sy = static_cast<int>(shiftY_);
+        const bool copySolid = solid_ && rop_ == 0xF0;
         for (int row = area.y0; row < area.y1; ++row) {
-            const std::uint8_t* line = scratch + static_cast<std::size_t>(row) * scratchStride;
+            std::uint8_t* line = scratch + static_cast<std::size_t>(row) * scratchStride;
             for (int x = area.x0; x < area.x1;) {
                 // Uncovered stretches go by eight pixels at a time.
                 std::uint32_t words[2];
@@ -513,15 +513,19 @@ void RasterCanvas::PaintShape(const Box& extent, Shape shape, bool stroke) {
                 for (const int end = std::min(x + 8, area.x1); x < end; ++x) {
                     if (line[x] == 0)
                         continue;
+                    line[x] = 0;
                     const int lx = x + targetX_, ly = row + targetY_;
                     const int dx = m_[0] * lx + m_[2] * ly + sx, dy = m_[1] * lx + m_[3] * ly + sy;
                     if (dx < box.x0 || dy < box.y0 || dx >= box.x1 || dy >= box.y1)
                         continue;
-                    std::uint8_t p;
-                    if (!PatternAt(lx, ly, p))
-                        continue;
                     std::uint8_t& d = pixels[static_cast<std::size_t>(dy) * pageStride + dx];
-                    d = rop_ == 0xF0 ? p : Rop3(rop_, p, 0, d);
+                    if (copySolid) {
+                        d = foreground_;
+                        continue;
+                    }
+                    std::uint8_t p;
+                    if (PatternAt(lx, ly, p))
+                        d = rop_ == 0xF0 ? p : Rop3(rop_, p, 0, d);
                 }
             }
         }
