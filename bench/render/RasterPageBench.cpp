@@ -6,10 +6,10 @@
 // text (which a driver core keeps as binary records) weigh little.
 #include "bench/ratio/RatioReporter.h"
 #include "host/gdi/Bitmaps.h"
-#include "host/gdi/DisplayListDC.h"
 #include "host/gdi/Drawing.h"
 #include "host/gdi/EnhMetaFile.h"
 #include "host/gdi/Gdi.h"
+#include "outside/driver/MetafilePage.h"
 #include "testing/RunProgram.h"
 #include "testing/TempRoot.h"
 #include "tools/emfgen/EmfCompiler.h"
@@ -41,13 +41,7 @@ const Page& MixedPage() {
         const auto compiled = emfgen::CompileDescription(text.str());
         p.emf =
             host::SetEnhMetaFileBits(static_cast<host::UINT>(compiled.bytes.size()), compiled.bytes.data());
-        host::HDC recording = host::CreateDisplayListDC(kWidth, kHeight, 600);
-        const host::RECT target{0, 0, kWidth, kHeight};
-        host::StartDisplayListPage(recording);
-        host::PlayEnhMetaFile(recording, p.emf, &target);
-        host::EndDisplayListPage(recording);
-        const std::string list = host::DisplayListText(recording);
-        host::DeleteDC(recording);
+        const std::string list = driver::RecordMetafile(p.emf, kWidth, kHeight, 600);
         const std::size_t begin = list.find("page\n") + 5, end = list.rfind("endpage\n");
         p.pageRecords = list.substr(begin, end - begin);
         return p;

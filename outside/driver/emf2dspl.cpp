@@ -1,11 +1,7 @@
 // emf2dspl: the front half of the driver path. Plays a page description (emfgen's form) through host's
 // recording printer DC into a display list for dsplhost, and can draw the same page straight with host.
-#include "host/gdi/Bitmaps.h"
-#include "host/gdi/DisplayListDC.h"
-#include "host/gdi/Drawing.h"
 #include "host/gdi/EnhMetaFile.h"
-#include "host/gdi/Gdi.h"
-#include "outside/driver/PageImage.h"
+#include "outside/driver/MetafilePage.h"
 #include "tools/emfgen/EmfCompiler.h"
 
 #include <cstdio>
@@ -16,9 +12,7 @@
 
 namespace {
 
-using host::HDC;
 using host::HENHMETAFILE;
-using host::RECT;
 
 constexpr const char* kUsage =
     "usage: emf2dspl [--dpi N] [--landscape] [--straight PNG] DESCRIPTION DISPLAY-LIST\n"
@@ -32,44 +26,6 @@ constexpr const char* kUsage =
 int Fail(const std::string& what) {
     std::fprintf(stderr, "emf2dspl: %s\n", what.c_str());
     return 1;
-}
-
-// The straight drawing: host's own playback on a white image, dark pixels black.
-bool WriteStraight(HENHMETAFILE emf, int width, int height, int dpi, const std::string& path) {
-    using namespace host;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateBitmap(width, height, 1, 32, nullptr);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    PatBlt(dc, 0, 0, width, height, WHITENESS);
-    const RECT target{0, 0, width, height};
-    PlayEnhMetaFile(dc, emf, &target);
-    SelectObject(dc, old);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
-    const int rows = GetDIBits(dc, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    if (rows != height)
-        return false;
-    driver::PageImage page;
-    page.width = width;
-    page.height = height;
-    page.resolution = page.yResolution = dpi;
-    page.depth = 1;
-    page.bytesPerRow = (width + 7) / 8;
-    page.rows.assign(static_cast<std::size_t>(page.bytesPerRow) * height, 0);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            if (((pixels[static_cast<std::size_t>(y) * width + x] >> 16) & 0xFF) < 128)
-                page.rows[static_cast<std::size_t>(y) * page.bytesPerRow + x / 8] |= 0x80 >> (x % 8);
-        }
-    }
-    return driver::WritePng(page, path);
 }
 
 } // namespace
@@ -120,19 +76,16 @@ int main(int argc, char** argv) {
         static_cast<int>((header.rclFrame.bottom - header.rclFrame.top) * static_cast<long>(dpi) / 2540);
     if (landscape != (width > height))
         std::swap(width, height);
-    HDC recording = host::CreateDisplayListDC(width, height, dpi);
-    const RECT target{0, 0, width, height};
-    host::StartDisplayListPage(recording);
-    host::PlayEnhMetaFile(recording, emf, &target);
-    host::EndDisplayListPage(recording);
     std::ofstream out(argv[at + 1]);
     out << "# " << width << " x " << height << " pixels at " << dpi << " dpi\n"
-        << host::DisplayListText(recording);
-    host::DeleteDC(recording);
+        << driver::RecordMetafile(emf, width, height, dpi);
     if (!out)
         return Fail(std::string(argv[at + 1]) + ": cannot write");
-    if (!straight.empty() && !WriteStraight(emf, width, height, dpi, straight))
-        return Fail(straight + ": cannot write");
+    if (!straight.empty()) {
+        const driver::PageImage page = driver::DrawMetafileStraight(emf, width, height, dpi);
+        if (page.width == 0 || !driver::WritePng(page, straight))
+            return Fail(straight + ": cannot write");
+    }
     host::DeleteEnhMetaFile(emf);
     return 0;
 }

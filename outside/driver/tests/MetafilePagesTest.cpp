@@ -2,11 +2,8 @@
 // as a display list that the 32-bit driver (dsplhost --render: the rendering module and the raster drawing
 // module) turns into a page. Both rasterise without antialiasing; their one-bit pages agree but for
 // 8-connected groups of stray pixels no wider or taller than max(pen width, 2).
-#include "host/gdi/Bitmaps.h"
-#include "host/gdi/DisplayListDC.h"
-#include "host/gdi/Drawing.h"
 #include "host/gdi/EnhMetaFile.h"
-#include "host/gdi/Gdi.h"
+#include "outside/driver/MetafilePage.h"
 #include "outside/driver/PageDifference.h"
 #include "outside/driver/PageImage.h"
 #include "testing/RunProgram.h"
@@ -45,37 +42,6 @@ std::pair<int, int> PageSize(const std::string& description, int dpi) {
             return {static_cast<int>(w * dpi / 2540), static_cast<int>(h * dpi / 2540)};
     }
     return {0, 0};
-}
-
-struct Page {
-    int width = 0, height = 0;
-    std::vector<bool> black;
-    bool Black(int x, int y) const { return black[static_cast<std::size_t>(y) * width + x]; }
-};
-
-// Host's own drawing of the metafile on a white image, dark (red below 128) pixels black.
-Page DrawStraight(HENHMETAFILE emf, int width, int height) {
-    HDC dc = host::CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = host::CreateBitmap(width, height, 1, 32, nullptr);
-    HGDIOBJ old = host::SelectObject(dc, bitmap);
-    host::PatBlt(dc, 0, 0, width, height, WHITENESS);
-    const RECT target{0, 0, width, height};
-    EXPECT_TRUE(host::PlayEnhMetaFile(dc, emf, &target));
-    host::BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
-    host::SelectObject(dc, old);
-    EXPECT_EQ(host::GetDIBits(dc, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS), height);
-    host::DeleteObject(bitmap);
-    host::DeleteDC(dc);
-    Page page{width, height, {}};
-    for (std::uint32_t p : pixels)
-        page.black.push_back(((p >> 16) & 0xFF) < 128);
-    return page;
 }
 
 struct MetafileCase {
@@ -141,16 +107,11 @@ TEST_P(MetafilePages, AgreeStraightAndThroughTheDriver) {
         // A landscape page is the picture drawn on the long side across.
         if (setting.landscape != (width > height))
             std::swap(width, height);
-        const Page straight = DrawStraight(emf, width, height);
+        const PageImage straight = driver::DrawMetafileStraight(emf, width, height, setting.dpi);
+        ASSERT_EQ(straight.width, width);
 
-        HDC recording = host::CreateDisplayListDC(width, height, setting.dpi);
-        ASSERT_NE(recording, nullptr);
-        ASSERT_TRUE(host::StartDisplayListPage(recording));
-        const RECT target{0, 0, width, height};
-        EXPECT_TRUE(host::PlayEnhMetaFile(recording, emf, &target));
-        ASSERT_TRUE(host::EndDisplayListPage(recording));
-        const std::string list = host::DisplayListText(recording);
-        host::DeleteDC(recording);
+        const std::string list = driver::RecordMetafile(emf, width, height, setting.dpi);
+        ASSERT_NE(list.find("endpage"), std::string::npos);
         host::DeleteEnhMetaFile(emf);
 
         const int portraitWidth = std::min(width, height), portraitHeight = std::max(width, height);
