@@ -430,6 +430,21 @@ bool RasterCanvas::PatternAt(int lx, int ly, std::uint8_t& level) const {
     return true;
 }
 
+cairo_t* RasterCanvas::CoverageContext(const Box& box) {
+    cairo_surface_flush(coverage_);
+    std::uint8_t* cover = cairo_image_surface_get_data(coverage_);
+    const int stride = cairo_image_surface_get_stride(coverage_);
+    for (int y = box.y0; y < box.y1; ++y)
+        std::memset(cover + static_cast<std::size_t>(y) * stride + box.x0, 0, box.x1 - box.x0);
+    cairo_surface_mark_dirty(coverage_);
+    cairo_t* cr = cairo_create(coverage_);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    ApplyClip(cr, box);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    return cr;
+}
+
 template <typename Shape>
 void RasterCanvas::PaintShape(const Box& extent, Shape shape, bool stroke) {
     const Box box = Intersect(extent, BandBox());
@@ -449,20 +464,11 @@ void RasterCanvas::PaintShape(const Box& extent, Shape shape, bool stroke) {
         cairo_destroy(cr);
         return;
     }
-    cairo_surface_flush(coverage_);
-    std::uint8_t* cover = cairo_image_surface_get_data(coverage_);
-    const int stride = cairo_image_surface_get_stride(coverage_);
-    for (int y = box.y0; y < box.y1; ++y)
-        std::memset(cover + static_cast<std::size_t>(y) * stride + box.x0, 0, box.x1 - box.x0);
-    cairo_surface_mark_dirty(coverage_);
-    cairo_t* cr = cairo_create(coverage_);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     if (stroke) {
         // Strokes are drawn in the page's logical orientation, on the band's rows and a margin around
         // them, so that edges falling on pixel centres resolve as on an upright page whatever the
         // sheet's orientation (and clear of the band's edges, along which cairo's rectilinear strokes can
         // gain a pixel).
-        cairo_destroy(cr);
         int lx0, ly0, lx1, ly1;
         LogicalOf(box.x0, box.y0, lx0, ly0);
         LogicalOf(box.x1 - 1, box.y1 - 1, lx1, ly1);
@@ -482,7 +488,7 @@ void RasterCanvas::PaintShape(const Box& extent, Shape shape, bool stroke) {
         // The scratch is all zero between strokes: the pixels a stroke covers are put back to zero as
         // they are taken.
         cairo_surface_mark_dirty(strokeCover_);
-        cr = cairo_create(strokeCover_);
+        cairo_t* cr = cairo_create(strokeCover_);
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
         logicalTarget_ = true;
         ApplyClip(cr, area);
@@ -532,9 +538,7 @@ void RasterCanvas::PaintShape(const Box& extent, Shape shape, bool stroke) {
         cairo_surface_mark_dirty(page_);
         return;
     }
-    ApplyClip(cr, box);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    cairo_t* cr = CoverageContext(box);
     shape(cr);
     cairo_destroy(cr);
     const int rop = rop_;
@@ -823,19 +827,9 @@ void RasterCanvas::Transfer(const RasterBitmap& source, const RasterBitmap* mask
             box, [](int, int, int, int) { return true; }, sourceAt, ropAt);
         return;
     }
-    cairo_surface_flush(coverage_);
-    std::uint8_t* cover = cairo_image_surface_get_data(coverage_);
-    const int stride = cairo_image_surface_get_stride(coverage_);
-    for (int row = box.y0; row < box.y1; ++row)
-        std::memset(cover + static_cast<std::size_t>(row) * stride + box.x0, 0, box.x1 - box.x0);
-    cairo_surface_mark_dirty(coverage_);
-    cairo_t* cr = cairo_create(coverage_);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    ApplyClip(cr, box);
+    cairo_t* cr = CoverageContext(box);
     SetLogicalMatrix(cr, false);
     cairo_rectangle(cr, x, y, w, h);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_rgba(cr, 0, 0, 0, 1);
     cairo_fill(cr);
     cairo_destroy(cr);
     Combine(box, sourceAt, ropAt);

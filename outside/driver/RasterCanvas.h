@@ -137,6 +137,8 @@ private:
     void LogicalOf(int dx, int dy, int& lx, int& ly) const;
     void SetLogicalMatrix(cairo_t* cr, bool pixelCentres) const;
     void ApplyClip(cairo_t* cr, const Box& box) const;
+    // The coverage surface cleared in `box`, with a context clipped to it drawing full coverage.
+    cairo_t* CoverageContext(const Box& box);
     PathPtr TakePath();
     void EndPaint();
     void StrokePath(cairo_path_t* path);
