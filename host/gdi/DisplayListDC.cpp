@@ -3,6 +3,7 @@
 
 #include "host/gdi/DisplayListRecorder.h"
 #include "host/gdi/ObjectTable.h"
+#include "host/gdi/Printing.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -293,6 +294,44 @@ BOOL EndDisplayListPage(HDC hdc) {
     recorder->Write("endpage");
     recorder->pageOpen = false;
     return TRUE;
+}
+
+bool RecordsPrinting() {
+    const char* folder = std::getenv("ORB_PRINT_DISPLAY_LIST");
+    return folder != nullptr && *folder != '\0';
+}
+
+int StartRecordedDocument(DeviceContext& dc, const char* documentName) {
+    auto recorder = std::make_shared<DisplayListRecorder>();
+    recorder->width = dc.printer->width;
+    recorder->height = dc.printer->height;
+    recorder->dpi = dc.printer->dpiX;
+    // The document's name as a file name: letters, digits, '.', '-' and '_' kept, anything else '_'.
+    std::string name = documentName == nullptr ? "" : documentName;
+    for (char& ch : name) {
+        const bool plain = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+                           ch == '.' || ch == '-' || ch == '_';
+        if (!plain)
+            ch = '_';
+    }
+    if (name.empty() || name[0] == '.')
+        name = "document" + name;
+    recorder->file = std::string(std::getenv("ORB_PRINT_DISPLAY_LIST")) + "/" + name + ".dspl";
+    recorder->Write("# " + std::to_string(recorder->width) + " x " + std::to_string(recorder->height) +
+                    " pixels at " + std::to_string(recorder->dpi) + " dpi");
+    dc.recorder = std::move(recorder);
+    return 1;
+}
+
+int EndRecordedDocument(DeviceContext& dc, HDC hdc) {
+    const std::string list = DisplayListText(hdc);
+    const std::string file = dc.recorder->file;
+    dc.recorder.reset();
+    FILE* out = std::fopen(file.c_str(), "wb");
+    if (out == nullptr)
+        return SP_ERROR;
+    const bool written = std::fwrite(list.data(), 1, list.size(), out) == list.size();
+    return std::fclose(out) == 0 && written ? 1 : SP_ERROR;
 }
 
 std::string DisplayListText(HDC hdc) {

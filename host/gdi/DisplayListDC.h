@@ -5,6 +5,9 @@
 // rendered band by band later. Recorded: Rectangle, Ellipse, Polygon, LineTo and Polyline, FillRect,
 // SetPixel, and text (TextOutA, ExtTextOutA/W) as one-bit glyph images of what host draws; other drawing
 // on such a DC draws nothing. Coordinates are the page's device pixels.
+// With ORB_PRINT_DISPLAY_LIST naming a folder, printer DCs (CreateDCA) record as well: StartDocA to
+// EndDoc write FOLDER/DOCUMENT.dspl (the document's name, other characters than letters, digits, '.', '-'
+// and '_' as '_') instead of a spooler job, as printing to a file through a display-list driver does.
 #pragma once
 
 #include "host/gdi/GdiTypes.h"

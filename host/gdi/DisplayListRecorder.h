@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/gdi/DeviceContext.h"
+#include "host/gdi/PrinterDevice.h"
 
 #include <functional>
 #include <string>
@@ -15,6 +16,7 @@ struct DisplayListRecorder {
     int height = 0;
     int dpi = 600;
     std::string text;
+    std::string file; // a recorded printer document: where EndDoc writes the list
     bool pageOpen = false;
     bool drawingText = false;           // text is being drawn for real, to be turned into a glyph image
     std::string pen, brush, textColour; // the attribute commands of what is drawn next
@@ -46,5 +48,12 @@ struct DisplayListRecorder {
     // attributes it needs (the driver starts every band from its defaults).
     void WritePage();
 };
+
+// Printer DCs that record (ORB_PRINT_DISPLAY_LIST names a folder): StartDocA begins the document's
+// display list instead of a spooler job, EndDoc writes it to FOLDER/DOCUMENT.dspl. Each answers as the
+// printing call it stands for.
+bool RecordsPrinting();
+int StartRecordedDocument(DeviceContext& dc, const char* documentName);
+int EndRecordedDocument(DeviceContext& dc, HDC hdc);
 
 } // namespace host

@@ -2,6 +2,8 @@
 #include "host/gdi/Printing.h"
 
 #include "host/base/LastError.h"
+#include "host/gdi/DisplayListDC.h"
+#include "host/gdi/DisplayListRecorder.h"
 #include "host/gdi/Gdi.h"
 #include "host/gdi/ObjectTable.h"
 #include "host/gdi/PrinterDevice.h"
@@ -156,8 +158,10 @@ int PrinterDeviceCaps(const DeviceContext& dc, int index) {
 
 int StartDocA(HDC hdc, const DOCINFOA* info) {
     auto dc = PrinterDC(hdc);
-    if (!dc || info == nullptr || dc->printer->job != 0)
+    if (!dc || info == nullptr || dc->printer->job != 0 || dc->recorder)
         return SP_ERROR;
+    if (RecordsPrinting())
+        return StartRecordedDocument(*dc, info->lpszDocName);
     PrinterDevice& p = *dc->printer;
     auto spooler = std::make_unique<PrinterHandle>(p.printer.c_str());
     if (spooler->get() == nullptr)
@@ -185,6 +189,8 @@ int StartDocA(HDC hdc, const DOCINFOA* info) {
 
 int StartPage(HDC hdc) {
     auto dc = PrinterDC(hdc);
+    if (dc && dc->recorder)
+        return StartDisplayListPage(hdc) ? 1 : SP_ERROR;
     if (!dc || dc->printer->job == 0 || dc->printer->pageOpen)
         return SP_ERROR;
     dc->printer->pageOpen = true;
@@ -193,6 +199,8 @@ int StartPage(HDC hdc) {
 
 int EndPage(HDC hdc) {
     auto dc = PrinterDC(hdc);
+    if (dc && dc->recorder)
+        return EndDisplayListPage(hdc) ? 1 : SP_ERROR;
     if (!dc || !dc->printer->pageOpen)
         return SP_ERROR;
     cairo_show_page(dc->cairo.get());
@@ -202,6 +210,8 @@ int EndPage(HDC hdc) {
 
 int EndDoc(HDC hdc) {
     auto dc = PrinterDC(hdc);
+    if (dc && dc->recorder)
+        return EndRecordedDocument(*dc, hdc);
     if (!dc || dc->printer->job == 0)
         return SP_ERROR;
     PrinterDevice& p = *dc->printer;
@@ -224,6 +234,10 @@ int EndDoc(HDC hdc) {
 
 int AbortDoc(HDC hdc) {
     auto dc = PrinterDC(hdc);
+    if (dc && dc->recorder) {
+        dc->recorder.reset();
+        return 1;
+    }
     if (!dc || dc->printer->job == 0)
         return SP_ERROR;
     TargetNothing(*dc);
