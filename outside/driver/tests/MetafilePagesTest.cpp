@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -87,6 +89,11 @@ struct Setting {
     bool landscape;
     int dpi;
 };
+
+// The setting as test names show it.
+void PrintTo(const Setting& s, std::ostream* os) {
+    *os << (s.landscape ? "landscape " : "portrait ") << s.dpi << " dpi";
+}
 
 class MetafilePages : public ::testing::TestWithParam<Setting> {};
 

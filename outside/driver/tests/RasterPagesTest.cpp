@@ -9,6 +9,8 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -29,6 +31,11 @@ struct Setting {
     bool landscape;
     int dpi;
 };
+
+// The setting as test names show it.
+void PrintTo(const Setting& s, std::ostream* os) {
+    *os << (s.landscape ? "landscape " : "portrait ") << s.dpi << " dpi";
+}
 
 std::string Name(const Setting& s) {
     return std::string(s.landscape ? "Landscape" : "Portrait") + std::to_string(s.dpi);
