@@ -167,11 +167,12 @@ public:
         // Avahi keeps its pid file in a fixed place: a private mount of that folder keeps it from any
         // other Avahi daemon of the machine.
         avahi_ = std::make_unique<orbtest::ChildProcess>(
-            "/usr/bin/unshare",
-            std::vector<std::string>{"--mount", "--propagation", "private", "/bin/sh", "-c",
-                                     "mount -t tmpfs tmpfs /run/avahi-daemon && exec /usr/sbin/avahi-daemon "
-                                     "--no-drop-root --no-chroot --no-rlimits -f " +
-                                         folder + "/avahi.conf 2>&1"});
+            "/usr/bin/unshare", std::vector<std::string>{
+                                    "--mount", "--propagation", "private", "/bin/sh", "-c",
+                                    "mkdir -p /run/avahi-daemon && mount -t tmpfs tmpfs /run/avahi-daemon && "
+                                    "exec /usr/sbin/avahi-daemon "
+                                    "--no-drop-root --no-chroot --no-rlimits -f " +
+                                        folder + "/avahi.conf 2>&1"});
         for (std::string line; (line = avahi_->ReadLine(15000)) != "";) {
             if (line.find("Server startup complete") != std::string::npos) {
                 avahiReady_ = true;
