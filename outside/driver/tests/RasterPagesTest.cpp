@@ -155,6 +155,15 @@ std::string OneBitSource(const unsigned char rows[8]) {
     return text;
 }
 
+// A four-bit source of 2 x 1 pixels, indexes 0 and 1, with a palette of 16 entries: 0 black, the
+// others white.
+std::string FourBitSource() {
+    std::string text = " w:1 w:0 d:2 d:1 d:4 d:64 d:0 0 0 0 0";
+    for (int entry = 1; entry < 16; ++entry)
+        text += " 255 255 255 0";
+    return text + " 0x01 0 0 0";
+}
+
 std::vector<PageCase> Cases() {
     return {
         {"FilledRectangle", "record 6 0x08 2 20 30 120 90\n",
@@ -278,6 +287,54 @@ std::vector<PageCase> Cases() {
              // A band section draws in its own 64 rows only; what comes before any band line, everywhere.
              cairo_rectangle(cr, 0, 64, 300, 64);
              cairo_rectangle(cr, 0, 280, 20, 20);
+             cairo_fill(cr);
+         },
+         0},
+        {"PolygonList",
+         "record 16406 0x08 2 d:4 d:4 20 20 120 20 120 120 20 120 150 150 250 150 250 250 150 250\n",
+         [](cairo_t* cr, int) {
+             cairo_rectangle(cr, 20, 20, 100, 100);
+             cairo_rectangle(cr, 150, 150, 100, 100);
+             cairo_fill(cr);
+         },
+         2},
+        {"Pie", "record 39 0x88 0 d:50 d:50 d:250 d:250 d:250 d:150 d:150 d:50 d:1 d:0\n",
+         [](cairo_t* cr, int) {
+             // From the ray at 0 degrees counter-clockwise to the one at the top: the upper right quarter.
+             cairo_move_to(cr, 150, 150);
+             cairo_arc_negative(cr, 150, 150, 100, 0, -M_PI / 2);
+             cairo_close_path(cr);
+             cairo_fill(cr);
+         },
+         2},
+        {"SpanBands", "record 80 0x08 0\nrecord 5 0 1 2 100 110 30 80 0\nrecord 81 0 0\n",
+         [](cairo_t* cr, int) {
+             cairo_rectangle(cr, 30, 100, 50, 10);
+             cairo_fill(cr);
+         },
+         0},
+        {"Pixels", "record 256 0 0 40 40 d:0\nrecord 256 0 0 41 40 d:0\nrecord 256 0x80 0 d:200 d:7 d:0\n",
+         [](cairo_t* cr, int) {
+             cairo_rectangle(cr, 40, 40, 2, 1);
+             cairo_rectangle(cr, 200, 7, 1, 1);
+             cairo_fill(cr);
+         },
+         0},
+        {"SourcePaint",
+         "record 6 0x08 2 0 0 100 100\nbitblt 0xEE 0xEE 20 20 52 52 0 0 8 8 0 0 source" +
+             OneBitSource(kChecker) + "\n",
+         [](cairo_t* cr, int) {
+             // S or D: the source's white squares appear on the black square, its black ones change nothing.
+             cairo_rectangle(cr, 0, 0, 100, 100);
+             cairo_fill(cr);
+             cairo_set_source_rgba(cr, 0, 0, 0, 0);
+             Bits(cr, kChecker, 8, 8, 20, 20, 4, true);
+         },
+         0},
+        {"FourBitSource", "bitblt 0xCC 0xCC 200 200 240 220 0 0 2 1 0 0 source" + FourBitSource() + "\n",
+         [](cairo_t* cr, int) {
+             // Index 0 (black) then index 1 (white), each scaled to 20 x 20.
+             cairo_rectangle(cr, 200, 200, 20, 20);
              cairo_fill(cr);
          },
          0},
