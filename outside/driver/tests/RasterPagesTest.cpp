@@ -164,6 +164,15 @@ std::string FourBitSource() {
     return text + " 0x01 0 0 0";
 }
 
+// An eight-bit run-length source of 4 x 2 pixels (bottom row first: four of index 7, a line end, four of
+// index 9, the end), with ten palette entries: 7 black, the others white.
+std::string RunLengthSource() {
+    std::string text = " w:2 w:1 d:4 d:2 d:4 d:40 d:8";
+    for (int entry = 0; entry < 10; ++entry)
+        text += entry == 7 ? " 0 0 0 0" : " 255 255 255 0";
+    return text + " 4 7 0 0 4 9 0 1";
+}
+
 std::vector<PageCase> Cases() {
     return {
         {"FilledRectangle", "record 6 0x08 2 20 30 120 90\n",
@@ -335,6 +344,23 @@ std::vector<PageCase> Cases() {
          [](cairo_t* cr, int) {
              // Index 0 (black) then index 1 (white), each scaled to 20 x 20.
              cairo_rectangle(cr, 200, 200, 20, 20);
+             cairo_fill(cr);
+         },
+         0},
+        {"UserDashes", "pen 7 10 1 0 0xFFFFFF 3 1\nrecord 18 0x04 2 10 170 290 170\n",
+         [](cairo_t* cr, int dpi) {
+             // The entries are points: 3 on, 1 off, in pixels at the resolution.
+             const double dashes[] = {3.0 * (dpi / 72), 1.0 * (dpi / 72)};
+             cairo_set_dash(cr, dashes, 2, 0);
+             cairo_move_to(cr, 10.5, 170.5);
+             cairo_line_to(cr, 290.5, 170.5);
+             StrokeRound(cr, 1);
+         },
+         2},
+        {"RunLengthSource", "bitblt 0xCC 0xCC 100 250 140 270 0 0 4 2 0 0 source" + RunLengthSource() + "\n",
+         [](cairo_t* cr, int) {
+             // Decoded: the top row white (index 9), the bottom row black (index 7).
+             cairo_rectangle(cr, 100, 260, 40, 10);
              cairo_fill(cr);
          },
          0},
