@@ -11,6 +11,7 @@
 namespace host {
 
 struct PrinterDevice;
+struct DisplayListRecorder;
 
 struct DeviceContext {
     enum class Kind { Window, Memory, Printer };
@@ -37,6 +38,8 @@ struct DeviceContext {
     int stretchMode = BLACKONWHITE;
     UINT textAlign = TA_LEFT | TA_TOP;
     POINT current{};
+    // Recording DCs (DisplayListDC.h): the drawing calls go to the display list instead.
+    std::shared_ptr<DisplayListRecorder> recorder;
 
     // Points drawing at a new surface (the window's or a bitmap's) with a device clip rectangle.
     void Retarget(SurfacePtr target, const RECT& deviceClip);

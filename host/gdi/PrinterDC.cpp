@@ -2,6 +2,8 @@
 #include "host/gdi/Printing.h"
 
 #include "host/base/LastError.h"
+#include "host/gdi/DisplayListDC.h"
+#include "host/gdi/DisplayListRecorder.h"
 #include "host/gdi/Gdi.h"
 #include "host/gdi/ObjectTable.h"
 #include "host/gdi/PrinterDevice.h"
@@ -156,8 +158,10 @@ int PrinterDeviceCaps(const DeviceContext& dc, int index) {
 
 int StartDocA(HDC hdc, const DOCINFOA* info) {
     auto dc = PrinterDC(hdc);
-    if (!dc || info == nullptr || dc->printer->job != 0)
+    if (!dc || info == nullptr || dc->printer->job != 0 || dc->recorder)
         return SP_ERROR;
+    if (RecordsPrinting())
+        return StartRecordedDocument(*dc, info->lpszDocName);
     PrinterDevice& p = *dc->printer;
     // Opened with the DC's device mode, so the spooler takes its copies for the job.
     PRINTER_DEFAULTSA defaults{nullptr, p.devMode.data(), PRINTER_ACCESS_USE};
@@ -187,6 +191,8 @@ int StartDocA(HDC hdc, const DOCINFOA* info) {
 
 int StartPage(HDC hdc) {
     auto dc = PrinterDC(hdc);
+    if (dc && dc->recorder)
+        return StartDisplayListPage(hdc) ? 1 : SP_ERROR;
     if (!dc || dc->printer->job == 0 || dc->printer->pageOpen ||
         !StartPagePrinter(dc->printer->spooler->get()))
         return SP_ERROR;
@@ -196,6 +202,8 @@ int StartPage(HDC hdc) {
 
 int EndPage(HDC hdc) {
     auto dc = PrinterDC(hdc);
+    if (dc && dc->recorder)
+        return EndDisplayListPage(hdc) ? 1 : SP_ERROR;
     if (!dc || !dc->printer->pageOpen)
         return SP_ERROR;
     cairo_show_page(dc->cairo.get());
@@ -206,6 +214,8 @@ int EndPage(HDC hdc) {
 
 int EndDoc(HDC hdc) {
     auto dc = PrinterDC(hdc);
+    if (dc && dc->recorder)
+        return EndRecordedDocument(*dc, hdc);
     if (!dc || dc->printer->job == 0)
         return SP_ERROR;
     PrinterDevice& p = *dc->printer;
@@ -228,6 +238,10 @@ int EndDoc(HDC hdc) {
 
 int AbortDoc(HDC hdc) {
     auto dc = PrinterDC(hdc);
+    if (dc && dc->recorder) {
+        dc->recorder.reset();
+        return 1;
+    }
     if (!dc || dc->printer->job == 0)
         return SP_ERROR;
     TargetNothing(*dc);

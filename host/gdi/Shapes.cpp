@@ -1,6 +1,7 @@
 #include "host/gdi/Drawing.h"
 
 #include "host/gdi/DeviceContext.h"
+#include "host/gdi/DisplayListRecorder.h"
 #include "host/gdi/Gdi.h"
 #include "host/gdi/Raster.h"
 
@@ -56,6 +57,8 @@ BOOL LineTo(HDC hdc, int x, int y) {
         return FALSE;
     POINT from = dc->current;
     dc->current = POINT{x, y};
+    if (dc->recorder)
+        return dc->recorder->Line(*dc, from, POINT{x, y});
     if (!HasPen(*dc))
         return TRUE;
     if (PenWidth(*dc) == 1) {
@@ -109,6 +112,8 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
         std::swap(left, right);
     if (bottom < top)
         std::swap(top, bottom);
+    if (dc->recorder)
+        return dc->recorder->Rectangle(*dc, left, top, right, bottom);
     bool pen = HasPen(*dc);
     if (HasBrush(*dc)) {
         RECT fill = pen ? RECT{left, top, right, bottom} : RECT{left, top, right - 1, bottom - 1};
@@ -130,6 +135,8 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     auto dc = DCOf(hdc);
     if (!dc)
         return FALSE;
+    if (dc->recorder)
+        return dc->recorder->Ellipse(*dc, left, top, right, bottom);
     cairo_t* cr = dc->cairo.get();
     double cx = (left + right) / 2.0, cy = (top + bottom) / 2.0;
     double rx = (right - left) / 2.0, ry = (bottom - top) / 2.0;
@@ -158,6 +165,8 @@ BOOL Polygon(HDC hdc, const POINT* points, int count) {
     auto dc = DCOf(hdc);
     if (!dc || points == nullptr || count < 2)
         return FALSE;
+    if (dc->recorder)
+        return dc->recorder->Polygon(*dc, points, count);
     cairo_t* cr = dc->cairo.get();
     if (HasBrush(*dc)) {
         cairo_set_fill_rule(cr,
@@ -186,6 +195,8 @@ int FillRect(HDC hdc, LPCRECT rect, HBRUSH brush) {
         return 0;
     if (object->as<BrushObject>().style == BS_NULL)
         return 1;
+    if (dc->recorder)
+        return dc->recorder->FillRect(*dc, *rect, object->as<BrushObject>().color);
     FillDeviceRect(*dc, *rect, object->as<BrushObject>().color);
     return 1;
 }
@@ -315,6 +326,8 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
     auto dc = DCOf(hdc);
     if (!dc)
         return CLR_INVALID;
+    if (dc->recorder)
+        return dc->recorder->Pixel(*dc, x, y, color);
     RECT r = dc->DeviceRect(RECT{x, y, x + 1, y + 1});
     if (IsEmpty(r))
         return CLR_INVALID;

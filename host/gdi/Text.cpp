@@ -2,6 +2,7 @@
 
 #include "host/base/CodePage.h"
 #include "host/gdi/DeviceContext.h"
+#include "host/gdi/DisplayListRecorder.h"
 #include "host/gdi/FontMatcher.h"
 #include "host/gdi/ObjectTable.h"
 
@@ -141,6 +142,8 @@ BOOL ExtTextOutUtf8(HDC hdc, int x, int y, UINT options, LPCRECT rect, const std
     auto dc = DCOf(hdc);
     if (!dc)
         return FALSE;
+    if (dc->recorder && !dc->recorder->drawingText)
+        return dc->recorder->Text(*dc, y, [&] { return ExtTextOutUtf8(hdc, x, y, options, rect, text); });
     auto layout = MakeLayout(*dc, text);
     SIZE size = LayoutSize(layout.get());
     FontMetrics metrics = MetricsOf(FontOf(*dc));

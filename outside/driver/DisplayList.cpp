@@ -207,7 +207,7 @@ std::string BuildDrawing(DisplayCommand& command, std::vector<std::string> words
 } // namespace
 
 bool IsBandCommand(DisplayCommand::Kind kind) {
-    return kind == Kind::kNop || kind >= Kind::kRecord;
+    return kind == Kind::kNop || kind == Kind::kBand || kind >= Kind::kRecord;
 }
 
 std::optional<DisplayList> ParseDisplayList(std::string_view text, std::string& error) {
@@ -248,6 +248,13 @@ std::optional<DisplayList> ParseDisplayList(std::string_view text, std::string& 
             }
             if (command.values.size() != 3)
                 return fail("nop takes three values");
+        } else if (word == "band") {
+            command.kind = DisplayCommand::Kind::kBand;
+            long long band = -1;
+            std::string rest;
+            if (!(words >> band) || band < 0 || band > 0xFFFF || (words >> rest))
+                return fail("band takes N");
+            command.values.push_back(static_cast<host::DWORD>(band));
         } else if (word == "reset") {
             command.kind = DisplayCommand::Kind::kReset;
             std::string change;

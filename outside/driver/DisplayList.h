@@ -8,6 +8,9 @@
 //   reset KEY=VALUE.. DsplResetDoc with a new host record: the current one with these job keys changed
 //   enddoc            DsplEndDoc (a page still open stays open until then)
 //   closedoc          DsplCloseDoc
+//   band N            within a page: the commands up to the next band line (or the page's end) are
+//                     played in band N only, after the commands before the page's first band line, which
+//                     are played in every band
 // Drawing commands (inside a page they are played in every band):
 //   record TYPE FLAGS COUNT DATA..   DsplPlayRecord: header (flags, type, count) and the data values, i16
 //                                    or, with flag 0x80, i32; refused when the data is shorter than the
@@ -48,6 +51,7 @@ struct DisplayCommand {
         kReset,
         kEndDoc,
         kCloseDoc,
+        kBand,
         kRecord,
         kBeginPath,
         kEndPath,
@@ -66,7 +70,7 @@ struct DisplayCommand {
         kReleaseGlyph,
     };
     Kind kind;
-    std::vector<host::DWORD> values;                          // kNop, kOrigin
+    std::vector<host::DWORD> values;                          // kNop, kOrigin, kBand
     std::vector<std::pair<std::string, std::string>> changes; // kReset
     int line = 0;
     std::vector<host::BYTE> record; // drawing commands: the record the entry receives (a header for kRecord)
@@ -79,7 +83,7 @@ struct DisplayCommand {
     std::optional<std::vector<host::BYTE>> mask;
 };
 
-// Whether a command is drawn in every band of its page.
+// Whether a command belongs to the page around it (drawn in its bands, or a band line).
 bool IsBandCommand(DisplayCommand::Kind kind);
 
 using DisplayList = std::vector<DisplayCommand>;

@@ -103,7 +103,8 @@ bool DriverCore::PlayPage(const DisplayList& list, std::size_t& at) {
     host::DWORD bands[2] = {0, 0};
     if (StartPage(bands) == 0)
         return false;
-    // The page's records: up to the next page boundary.
+    // The page's records: up to the next page boundary; those before its first band line go to every
+    // band, each band section to its own band.
     const std::size_t first = at + 1;
     std::size_t last = first;
     while (last < list.size() && IsBandCommand(list[last].kind))
@@ -111,8 +112,13 @@ bool DriverCore::PlayPage(const DisplayList& list, std::size_t& at) {
     for (host::DWORD band = 0; band < bands[1]; ++band) {
         if (MoveOrigin(0, static_cast<host::LONG>(band * bands[0])) == 0)
             return false;
+        bool inBand = true;
         for (std::size_t i = first; i < last; ++i) {
-            if (PlayDrawing(list[i]) == 0)
+            if (list[i].kind == DisplayCommand::Kind::kBand) {
+                inBand = list[i].values[0] == band;
+                continue;
+            }
+            if (inBand && PlayDrawing(list[i]) == 0)
                 return false;
         }
     }
@@ -185,14 +191,22 @@ int DriverCore::Play(const DisplayList& list) {
         return 0;
     bool ok = true;
     bool open = true;
+    std::size_t pageStart = 0;
+    int played = 0;
     for (std::size_t at = 0; ok && at < list.size();) {
         const DisplayCommand& command = list[at];
         switch (command.kind) {
         case DisplayCommand::Kind::kPage:
+            pageStart = at;
             ok = PlayPage(list, at);
             continue;
         case DisplayCommand::Kind::kEndPage:
             ok = EndPage() != 0;
+            if (ok && ++played < pageRepeats_) {
+                at = pageStart;
+                continue;
+            }
+            played = 0;
             break;
         default:
             ok = PlayDrawing(command) != 0;

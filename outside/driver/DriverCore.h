@@ -42,6 +42,8 @@ public:
     // Starts the document, plays `list` and answers 1 when every call succeeded. The first failing call
     // stops the play; a document still open is then ended with DsplEndDoc. Every call is logged.
     int Play(const DisplayList& list);
+    // Plays each page of a list this many times over (for measurements), 1 by default.
+    void RepeatPages(int times) { pageRepeats_ = times < 1 ? 1 : times; }
 
 private:
     DriverCore() = default;
@@ -52,6 +54,7 @@ private:
     host::HMODULE dsplmod_ = nullptr;
     host::HMODULE resources_ = nullptr;
     std::deque<DsplHost> records_; // a deque keeps earlier records where the core left them
+    int pageRepeats_ = 1;
 };
 
 } // namespace driver

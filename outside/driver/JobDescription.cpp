@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <utility>
 
 namespace driver {
 
@@ -67,6 +68,18 @@ bool SetJobKey(JobDescription& job, std::string_view key, std::string_view value
                                                : job.resourcePath;
         path = std::string(value);
         return !path.empty();
+    }
+    if (key == "output-format") {
+        // The page output module's file format, carried in the output value.
+        static constexpr std::pair<std::string_view, host::DWORD> kFormats[] = {
+            {"png", 1}, {"pbm", 2}, {"pwg", 3}};
+        for (const auto& [name, code] : kFormats) {
+            if (value == name) {
+                job.host.outputValue = code;
+                return true;
+            }
+        }
+        return false;
     }
     const std::optional<long long> number = Number(value);
     if (!number)

@@ -12,6 +12,7 @@
 //   tone-level      offset 724        render-options             offset 778
 //   mode-bits       offset 1164       dash-options               offset 1244
 //   output-value    offset 1312
+//   output-format   png, pbm or pwg: the page output module's format, as output value 1, 2 or 3
 #pragma once
 
 #include "render/DsplHost.h"

@@ -243,41 +243,5 @@ DWORD Record(host::WORD ordinal, const DWORD* args, int count) {
 
 } // namespace
 
-// Each export takes exactly the arguments its callers push: the callee removes them.
-#define DRAW1(o)                                                                                             \
-    extern "C" DWORD WINAPI Draw##o(DWORD a0) {                                                              \
-        const DWORD v[] = {a0};                                                                              \
-        return Record(o, v, 1);                                                                              \
-    }
-#define DRAW2(o)                                                                                             \
-    extern "C" DWORD WINAPI Draw##o(DWORD a0, DWORD a1) {                                                    \
-        const DWORD v[] = {a0, a1};                                                                          \
-        return Record(o, v, 2);                                                                              \
-    }
-#define DRAW3(o)                                                                                             \
-    extern "C" DWORD WINAPI Draw##o(DWORD a0, DWORD a1, DWORD a2) {                                          \
-        const DWORD v[] = {a0, a1, a2};                                                                      \
-        return Record(o, v, 3);                                                                              \
-    }
-#define DRAW4(o)                                                                                             \
-    extern "C" DWORD WINAPI Draw##o(DWORD a0, DWORD a1, DWORD a2, DWORD a3) {                                \
-        const DWORD v[] = {a0, a1, a2, a3};                                                                  \
-        return Record(o, v, 4);                                                                              \
-    }
-#define DRAW5(o)                                                                                             \
-    extern "C" DWORD WINAPI Draw##o(DWORD a0, DWORD a1, DWORD a2, DWORD a3, DWORD a4) {                      \
-        const DWORD v[] = {a0, a1, a2, a3, a4};                                                              \
-        return Record(o, v, 5);                                                                              \
-    }
-#define DRAW6(o)                                                                                             \
-    extern "C" DWORD WINAPI Draw##o(DWORD a0, DWORD a1, DWORD a2, DWORD a3, DWORD a4, DWORD a5) {            \
-        const DWORD v[] = {a0, a1, a2, a3, a4, a5};                                                          \
-        return Record(o, v, 6);                                                                              \
-    }
-#define DRAW7(o)                                                                                             \
-    extern "C" DWORD WINAPI Draw##o(DWORD a0, DWORD a1, DWORD a2, DWORD a3, DWORD a4, DWORD a5, DWORD a6) {  \
-        const DWORD v[] = {a0, a1, a2, a3, a4, a5, a6};                                                      \
-        return Record(o, v, 7);                                                                              \
-    }
-
-#include "outside/driver/DrawingArities.inc"
+#define DRAWING_CALL Record
+#include "outside/driver/DrawingExports.inc"

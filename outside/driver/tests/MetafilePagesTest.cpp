@@ -1,0 +1,159 @@
+// Enhanced metafiles drawn two ways: by host straight onto an image, and through the recording printer DC
+// as a display list that the 32-bit driver (dsplhost --render: the rendering module and the raster drawing
+// module) turns into a page. Both rasterise without antialiasing; their one-bit pages agree but for
+// 8-connected groups of stray pixels no wider or taller than max(pen width, 2).
+#include "host/gdi/EnhMetaFile.h"
+#include "outside/driver/MetafilePage.h"
+#include "outside/driver/PageDifference.h"
+#include "outside/driver/PageImage.h"
+#include "testing/RunProgram.h"
+#include "testing/TempRoot.h"
+#include "tools/emfgen/EmfCompiler.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace host {
+namespace {
+
+using driver::PageImage;
+
+// The 32-bit tree's driver, built beside this one by ./orb.
+const std::string kDriverTree = ORB_I386_TREE;
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A page size in pixels from the description's frame (hundredths of a millimetre).
+std::pair<int, int> PageSize(const std::string& description, int dpi) {
+    std::istringstream in(description);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string word;
+        long w = 0, h = 0;
+        if (words >> word && word == "frame" && words >> w >> h)
+            return {static_cast<int>(w * dpi / 2540), static_cast<int>(h * dpi / 2540)};
+    }
+    return {0, 0};
+}
+
+struct MetafileCase {
+    const char* name;
+    std::string description;
+};
+
+// What may differ: groups no wider or taller than the widest pen of the description in pixels at
+// `dpi`, and at least 2.
+int Tolerance(const std::string& description, int dpi) {
+    std::istringstream in(description);
+    long widest = 0;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string word, style;
+        long index = 0, width = 0;
+        if (words >> word && word == "pen" && words >> index >> style >> width)
+            widest = std::max(widest, width);
+    }
+    return std::max(static_cast<int>((widest * dpi + 1270) / 2540), 2);
+}
+
+std::vector<MetafileCase> Cases() {
+    return {
+        {"Shapes", "frame 6000 4000\n"
+                   "pen 1 solid 30 000000\npen 2 null 0 000000\npen 3 solid 0 000000\n"
+                   "brush 4 solid 000000\nbrush 5 null 000000\nbrush 6 solid 606060\n"
+                   "select 1\nselect 5\nrect 500 500 2500 1800\n"
+                   "select 2\nselect 4\nrect 3000 500 5500 1000\n"
+                   "select 1\nselect 6\nellipse 500 2200 2500 3600\n"
+                   "select 3\nline 3000 1500 5500 3700\nline 3000 3700 5500 1500\nline 3000 2600 5500 2600\n"
+                   "polyline 3000 1200 3500 1400 4000 1200 4500 1400\n"
+                   "select 1\nselect 4\npolygon 2800 3800 3400 2800 4000 3800\n"},
+        {"Text", "frame 6000 3000\nfont 1 500 400 0 \"Arial\"\nfont 2 800 700 0 \"Arial\"\ntextcolor 000000\n"
+                 "bkmode transparent\nselect 1\nalign left top\ntext 300 300 \"Toner low: 10%\"\n"
+                 "select 2\nalign center baseline\ntext 3000 2000 \"STATUS\"\n"
+                 "select 1\nalign right bottom\ntext 5700 2800 \"right edge\"\n"},
+        {"StatusSheet", ReadText(ORB_SOURCE_DIR "/sheet/StatusSheetTemplate.txt")},
+    };
+}
+
+struct Setting {
+    bool landscape;
+    int dpi;
+};
+
+// The setting as test names show it.
+void PrintTo(const Setting& s, std::ostream* os) {
+    *os << (s.landscape ? "landscape " : "portrait ") << s.dpi << " dpi";
+}
+
+class MetafilePages : public ::testing::TestWithParam<Setting> {};
+
+TEST_P(MetafilePages, AgreeStraightAndThroughTheDriver) {
+    const std::string dsplhost = kDriverTree + "/outside/driver/dsplhost";
+    if (!std::filesystem::exists(dsplhost))
+        GTEST_SKIP() << "no i386 tree at " << kDriverTree;
+    const Setting setting = GetParam();
+    for (const MetafileCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        orbtest::TempRoot root;
+        const auto compiled = emfgen::CompileDescription(c.description);
+        ASSERT_FALSE(compiled.bytes.empty()) << compiled.error;
+        HENHMETAFILE emf =
+            host::SetEnhMetaFileBits(static_cast<UINT>(compiled.bytes.size()), compiled.bytes.data());
+        ASSERT_NE(emf, nullptr);
+        auto [width, height] = PageSize(c.description, setting.dpi);
+        // A landscape page is the picture drawn on the long side across.
+        if (setting.landscape != (width > height))
+            std::swap(width, height);
+        const PageImage straight = driver::DrawMetafileStraight(emf, width, height, setting.dpi);
+        ASSERT_EQ(straight.width, width);
+
+        const std::string list = driver::RecordMetafile(emf, width, height, setting.dpi);
+        ASSERT_NE(list.find("endpage"), std::string::npos);
+        host::DeleteEnhMetaFile(emf);
+
+        const int portraitWidth = std::min(width, height), portraitHeight = std::max(width, height);
+        std::ofstream(root.path() + "/list.txt") << list;
+        std::ofstream(root.path() + "/job.txt")
+            << "config = " << kDriverTree << "/driver/ORBDRV.INI\npage-width = " << portraitWidth
+            << "\npage-height = " << portraitHeight << "\norientation = " << (setting.landscape ? 2 : 1)
+            << "\nx-resolution = " << setting.dpi << "\ny-resolution = " << setting.dpi
+            << "\npage-options = 1\noutput-format = pbm\n";
+        const auto run = orbtest::RunProgram(
+            dsplhost, {"--render", root.path(), root.path() + "/job.txt", root.path() + "/list.txt"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        PageImage driven;
+        ASSERT_TRUE(driver::ReadPnm(root.path() + "/page-001.pbm", driven));
+        ASSERT_EQ(driven.width, portraitWidth);
+        ASSERT_EQ(driven.height, portraitHeight);
+        const auto groups = driver::DifferenceGroups(
+            width, height,
+            [&](int x, int y) {
+                return setting.landscape ? driven.Black(y, driven.height - 1 - x) : driven.Black(x, y);
+            },
+            [&](int x, int y) { return straight.Black(x, y); });
+        EXPECT_EQ(driver::DifferenceBeyond(groups, Tolerance(c.description, setting.dpi)), "")
+            << "display list:\n"
+            << list.substr(0, 2000);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, MetafilePages,
+                         ::testing::Values(Setting{false, 300}, Setting{true, 300}, Setting{false, 600},
+                                           Setting{true, 600}),
+                         [](const auto& info) {
+                             return std::string(info.param.landscape ? "Landscape" : "Portrait") +
+                                    std::to_string(info.param.dpi);
+                         });
+
+} // namespace
+} // namespace host
