@@ -35,7 +35,7 @@ struct Page {
 const Page& MixedPage() {
     static const Page page = [] {
         Page p;
-        std::ifstream in(ORB_SOURCE_DIR "/sheet/StatusSheetTemplate.txt");
+        std::ifstream in(std::string(ORB_SOURCE_DIR) + "/sheet/StatusSheetTemplate.txt");
         std::ostringstream text;
         text << in.rdbuf();
         const auto compiled = emfgen::CompileDescription(text.str());

@@ -81,7 +81,7 @@ std::vector<MetafileCase> Cases() {
                  "bkmode transparent\nselect 1\nalign left top\ntext 300 300 \"Toner low: 10%\"\n"
                  "select 2\nalign center baseline\ntext 3000 2000 \"STATUS\"\n"
                  "select 1\nalign right bottom\ntext 5700 2800 \"right edge\"\n"},
-        {"StatusSheet", ReadText(ORB_SOURCE_DIR "/sheet/StatusSheetTemplate.txt")},
+        {"StatusSheet", ReadText(std::string(ORB_SOURCE_DIR) + "/sheet/StatusSheetTemplate.txt")},
     };
 }
 

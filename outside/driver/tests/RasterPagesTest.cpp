@@ -56,7 +56,7 @@ std::optional<PageImage> Render(const std::string& jobKeys, const std::string& b
     environment.Set("ORB_DRIVER_LOG", nullptr);
     environment.Set("ORB_DRIVER_RESULTS", nullptr);
     std::string error;
-    const std::string job = "config = " ORB_DRIVER_DIR "/RASTER.INI\n"
+    const std::string job = "config = " + std::string(ORB_DRIVER_DIR) + "/RASTER.INI\n"
                             "page-width = " +
                             std::to_string(kPortraitWidth) +
                             "\npage-height = " + std::to_string(kPortraitHeight) +
@@ -464,7 +464,7 @@ TEST(RasterGoldenPages, DrawAsReviewed) {
     for (const char* name : {"patterns", "transfers"}) {
         SCOPED_TRACE(name);
         orbtest::TempRoot root;
-        std::ifstream in(std::string(ORB_GOLDEN_DIR "/") + name + ".txt");
+        std::ifstream in((std::string(ORB_GOLDEN_DIR) + "/") + name + ".txt");
         std::ostringstream text;
         text << in.rdbuf();
         const std::string list = text.str();
@@ -472,7 +472,7 @@ TEST(RasterGoldenPages, DrawAsReviewed) {
         const std::size_t begin = list.find("page\n") + 5, end = list.rfind("endpage");
         ASSERT_LT(begin, end);
         PageImage golden;
-        ASSERT_TRUE(driver::ReadPng(std::string(ORB_GOLDEN_DIR "/") + name + ".png", golden));
+        ASSERT_TRUE(driver::ReadPng((std::string(ORB_GOLDEN_DIR) + "/") + name + ".png", golden));
         const auto page =
             Render("page-width = 600\npage-height = 400\nx-resolution = 300\ny-resolution = 300\n",
                    list.substr(begin, end - begin), root.path());

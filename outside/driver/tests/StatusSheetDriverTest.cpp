@@ -27,9 +27,9 @@ int Ink(const driver::PageImage& page, int x0, int y0, int x1, int y1) {
 }
 
 TEST(StatusSheetThroughTheDriver, TheSheetsValuesReachThePage) {
-    const std::string dsplhost = ORB_I386_TREE "/outside/driver/dsplhost";
+    const std::string dsplhost = std::string(ORB_I386_TREE) + "/outside/driver/dsplhost";
     if (!std::filesystem::exists(dsplhost))
-        GTEST_SKIP() << "no i386 tree at " ORB_I386_TREE;
+        GTEST_SKIP() << "no i386 tree at " << ORB_I386_TREE;
     orbtest::TempRoot root;
     orbtest::ScopedEnvironment environment;
     environment.Set("ORB_CODEPAGE", "932");
@@ -58,7 +58,7 @@ TEST(StatusSheetThroughTheDriver, TheSheetsValuesReachThePage) {
     in >> hash >> width >> x >> height >> pixels >> at >> dpi;
     ASSERT_GT(width, 0);
     std::ofstream(root.path() + "/job.txt")
-        << "config = " ORB_I386_TREE "/driver/ORBDRV.INI\npage-width = " << width
+        << "config = " << ORB_I386_TREE << "/driver/ORBDRV.INI\npage-width = " << width
         << "\npage-height = " << height << "\nx-resolution = " << dpi << "\ny-resolution = " << dpi
         << "\npage-options = 1\noutput-format = pbm\n";
     std::filesystem::create_directory(root.path() + "/pages");
