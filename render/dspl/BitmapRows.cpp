@@ -35,6 +35,14 @@ std::size_t PackedRowBytes(host::LONG width, int bitsPerPixel) {
     return bitsPerPixel == 1 ? (w + 7) / 8 : bitsPerPixel == 4 ? (w + 1) / 2 : w;
 }
 
+std::optional<std::size_t> BlockBytes(std::size_t rowBytes, host::LONG rows, std::size_t extra) {
+    std::size_t bytes = 0;
+    if (rows < 0 || __builtin_mul_overflow(rowBytes, static_cast<std::size_t>(rows), &bytes) ||
+        __builtin_add_overflow(bytes, extra, &bytes))
+        return std::nullopt;
+    return bytes;
+}
+
 void GlobalBlockFree::operator()(void* block) const {
     host::GlobalFree(block);
 }
@@ -47,7 +55,10 @@ GlobalBlock AllocateGlobalBlock(std::size_t bytes) {
 GlobalBlock CutRows(const host::BYTE* rows, std::size_t stride, host::LONG x0, host::LONG width,
                     host::LONG height, int bitsPerPixel, std::size_t extra) {
     const std::size_t rowBytes = PackedRowBytes(width, bitsPerPixel);
-    GlobalBlock block = AllocateGlobalBlock(rowBytes * static_cast<std::size_t>(height) + extra);
+    const auto bytes = BlockBytes(rowBytes, height, extra);
+    if (!bytes)
+        return nullptr;
+    GlobalBlock block = AllocateGlobalBlock(*bytes);
     if (!block)
         return block;
     const auto x = static_cast<std::size_t>(x0);
@@ -80,8 +91,11 @@ std::size_t DecodedStride(const SourceBitmap& bitmap) {
 
 GlobalBlock DecodeRunLength(const SourceBitmap& bitmap) {
     const std::size_t stride = DecodedStride(bitmap);
+    const auto bytes = BlockBytes(stride, bitmap.height);
+    if (!bytes)
+        return nullptr;
     const auto height = static_cast<std::size_t>(bitmap.height);
-    GlobalBlock block = AllocateGlobalBlock(stride * height);
+    GlobalBlock block = AllocateGlobalBlock(*bytes);
     if (!block)
         return block;
     const bool fourBit = bitmap.kind == 1;
