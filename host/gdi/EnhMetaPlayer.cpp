@@ -225,7 +225,8 @@ void Player::Text(const Record& r) {
     if (!r.Has(offset, std::size_t{count} * sizeof(WCHAR)))
         return;
     std::vector<WCHAR> text(count);
-    std::memcpy(text.data(), r.At(offset), text.size() * sizeof(WCHAR));
+    if (count > 0) // a text of no characters still draws its opaque box
+        std::memcpy(text.data(), r.At(offset), text.size() * sizeof(WCHAR));
     const UINT options = r.Get<DWORD>(kText + 16) & (ETO_OPAQUE | ETO_CLIPPED);
     const POINT topLeft = Map(r.Get<LONG>(kText + 20), r.Get<LONG>(kText + 24));
     const POINT bottomRight = Map(r.Get<LONG>(kText + 28), r.Get<LONG>(kText + 32));

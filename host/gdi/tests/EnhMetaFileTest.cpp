@@ -187,11 +187,17 @@ TEST_F(MetaFilePage, ExtremeLevelsSizesAndMappingsPlaySafely) {
     anisotropic(farPoints, 1, kMax)
         .Record(EMR_SETWINDOWORGEX, {kMin, kMin})
         .Record(EMR_RECTANGLE, {kMax, kMax, kMin, kMin})
+        .Record(EMR_RECTANGLE, {kMax - 1, kMax - 1, kMax, kMax}) // both corners at the end of a LONG
         .Record(EMR_CREATEPEN, {1, PS_SOLID, kMax, 0, 0})
         .Record(EMR_SELECTOBJECT, {1})
         .Record(EMR_POLYLINE16, {0, 0, 0, 0, 2, 0x7FFF7FFF, 0x80008000});
+    std::vector<DWORD> noText = text;
+    noText[9] = 0;
+    MetaBytes emptyText(2000, 2000);
+    emptyText.Record(EMR_EXTTEXTOUTW, noText);
     const Case cases[] = {
         {"restoring level INT_MIN and INT_MAX", restores.Finish()},
+        {"a text of no characters", emptyText.Finish()},
         {"a font of height INT_MAX under a mapping of 2^31 - 1", hugeFont.Finish()},
         {"a font of height INT_MIN under the same mapping", hugeNegativeFont.Finish()},
         {"shapes at the ends of a LONG, from a window origin of INT_MIN", farPoints.Finish()},

@@ -118,6 +118,23 @@ TEST_F(Text, AnyHeightMakesAUsableFont) {
     }
 }
 
+TEST_F(Text, TextAtTheEndsOfAnIntIsSafe) {
+    constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+    const RECT everywhere{kMin, kMin, kMax, kMax};
+    SetBkMode(dc, OPAQUE);
+    for (UINT align :
+         {TA_RIGHT | TA_BASELINE | TA_UPDATECP, TA_CENTER | TA_BOTTOM, TA_LEFT | TA_TOP | TA_UPDATECP}) {
+        SCOPED_TRACE(align);
+        SetTextAlign(dc, align);
+        for (const POINT at : {POINT{kMin, kMin}, POINT{kMax, kMax}}) {
+            MoveToEx(dc, at.x, at.y, nullptr);
+            EXPECT_TRUE(
+                ExtTextOutA(dc, at.x, at.y, ETO_OPAQUE | ETO_CLIPPED, &everywhere, "Wide", 4, nullptr));
+            EXPECT_TRUE(ExtTextOutA(dc, at.x, at.y, 0, nullptr, "Wide", 4, nullptr));
+        }
+    }
+}
+
 TEST_F(Text, JapaneseFaceNameIn932PicksAGothicFont) {
     for (BYTE charset : {BYTE{SHIFTJIS_CHARSET}, BYTE{DEFAULT_CHARSET}}) {
         HFONT font = Font(-12, GothicFace932, charset);
