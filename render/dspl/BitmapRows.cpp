@@ -78,7 +78,10 @@ GlobalBlock CutRows(const host::BYTE* rows, std::size_t stride, host::LONG x0, h
                 out[i / 2] |= static_cast<host::BYTE>(i % 2 == 0 ? nibble << 4 : nibble);
             }
         } else {
-            std::memcpy(out, source + x * static_cast<std::size_t>(bitsPerPixel) / 8, rowBytes);
+            // The first byte of pixel x (at a byte boundary here), without multiplying x up: a column
+            // beyond 2^29 would wrap in 32 bits.
+            const std::size_t first = bitsPerPixel == 1 ? x / 8 : bitsPerPixel == 4 ? x / 2 : x;
+            std::memcpy(out, source + first, rowBytes);
         }
     }
     return block;
