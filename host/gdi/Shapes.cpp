@@ -41,12 +41,15 @@ void StrokeWithPen(DeviceContext& dc) {
 }
 
 // The part of the line from (x0, y0) to (x1, y1) that can touch the surface: its ends moved onto the
-// clip extents widened by two pixels; false when the line passes outside. A line within them is left
-// as it is, so that its pixels stay exact; a line from far outside (any int) is walked only where it shows.
+// clip extents widened by kLineMargin; false when the line passes outside them. A line within them is
+// walked whole, so that its pixels are the same however little of it a paint shows; one from further away
+// (any int) is cut there instead of being walked for billions of pixels.
+constexpr double kLineMargin = 1 << 16;
+
 bool ClipToSurface(cairo_t* cr, std::int64_t& x0, std::int64_t& y0, std::int64_t& x1, std::int64_t& y1) {
     double left = 0, top = 0, right = 0, bottom = 0;
     cairo_clip_extents(cr, &left, &top, &right, &bottom);
-    left -= 2, top -= 2, right += 2, bottom += 2;
+    left -= kLineMargin, top -= kLineMargin, right += kLineMargin, bottom += kLineMargin;
     const double dx = static_cast<double>(x1 - x0), dy = static_cast<double>(y1 - y0);
     double t0 = 0, t1 = 1;
     // Liang-Barsky: each edge limits the part of the line inside it.

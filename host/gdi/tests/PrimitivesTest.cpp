@@ -99,6 +99,11 @@ TEST_F(Canvas, LinesAndRectanglesFromTheEndsOfAnIntDrawWhatShows) {
     EXPECT_EQ(GetPixel(dc, 20, 20), RGB(0, 0, 0));
     MoveToEx(dc, kMin, kMax, nullptr);
     LineTo(dc, kMin + 5, kMax); // wholly outside: nothing
+    // A long line near the page: y = 3 + (x + 40000) / 10000, row 7 across the page.
+    MoveToEx(dc, -40000, 3, nullptr);
+    LineTo(dc, 40000, 11);
+    for (int x = 0; x < 32; ++x)
+        EXPECT_EQ(GetPixel(dc, x, 7), RGB(0, 0, 0)) << x;
     // A rectangle at the far end of an int: its pen edges stay inside it.
     EXPECT_TRUE(Rectangle(dc, kMax - 1, kMax - 1, kMax, kMax));
     EXPECT_TRUE(Rectangle(dc, kMin, kMin, kMin + 1, kMin + 1));
