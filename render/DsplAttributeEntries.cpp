@@ -9,6 +9,7 @@
 #include "render/dspl/Realize.h"
 #include "render/dspl/RecordLayout.h"
 
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 
@@ -29,6 +30,16 @@ bool SetPen(DsplState& state, const host::BYTE* record) {
     if ((pen.style & 0x0F) != kPenUserDashes)
         return true;
     const host::DWORD count = drvkeys::ReadU32(record, 16);
+    // A count whose entries do not fit in the address space (2^30 and more in a 32-bit module) cannot
+    // be held: refused like an allocation that fails.
+    if (count > SIZE_MAX / sizeof(host::LONG)) {
+        if (pen.allocatedDashes != nullptr)
+            host::GlobalFree(pen.allocatedDashes);
+        pen.allocatedDashes = nullptr;
+        pen.dashCount = 0;
+        pen.dashEntries = nullptr;
+        return false;
+    }
     host::LONG* entries = pen.inlineDashes;
     if (count > std::size(pen.inlineDashes)) {
         const bool reusable = pen.allocatedDashes != nullptr &&

@@ -6,6 +6,8 @@
 #include "render/dspl/DrawingModule.h"
 #include "render/dspl/Realize.h"
 
+#include <cstdint>
+
 namespace dspl {
 
 namespace {
@@ -20,7 +22,30 @@ struct Glyph {
     const host::BYTE* rows;
 };
 
+// The row stride of a direct glyph of rows, byte count / height.
+host::DWORD DirectGlyphStride(const Glyph& g) {
+    return g.byteCount / static_cast<host::DWORD>(g.height);
+}
+
+// Whether a direct glyph's rows hold its width and its stride fits the descriptor's 16 bits: otherwise a
+// drawing module would read past the glyph or draw other rows (a bitmap transfer refuses the same).
+bool FitsDirectGlyph(const Glyph& g) {
+    if (g.height <= 0)
+        return true;
+    const std::int64_t rowBytes = g.width > 0 ? (std::int64_t{g.width} + 7) / 8 : 0;
+    return DirectGlyphStride(g) >= rowBytes && DirectGlyphStride(g) <= 0xFFFF;
+}
+
+// The width and height a stored glyph is sent with are 8-bit values: one that does not fit is refused
+// rather than sent as its low 8 bits, which would store another glyph.
+bool FitsStoredGlyph(const Glyph& g) {
+    return g.width >= 0 && g.width <= 0xFF && g.height >= 0 && g.height <= 0xFF;
+}
+
 bool DrawGlyph(DsplState& state, host::LONG x, host::LONG y, const Glyph& g) {
+    const bool stores = g.number != 0 && (g.number & kGlyphStored) == 0;
+    if ((g.number == 0 && !FitsDirectGlyph(g)) || (stores && !FitsStoredGlyph(g)))
+        return false;
     if (!RealizeTextColor(state))
         return false;
     const auto arg = [](auto value) { return static_cast<host::DWORD>(value); };
@@ -28,15 +53,13 @@ bool DrawGlyph(DsplState& state, host::LONG x, host::LONG y, const Glyph& g) {
         // A glyph of no rows has no row stride and nothing to draw.
         if (g.height <= 0)
             return true;
-        const BitmapDesc desc{g.rows, g.width, g.height, static_cast<host::WORD>(g.byteCount / arg(g.height)),
-                              1,      0};
+        const BitmapDesc desc{g.rows, g.width, g.height, static_cast<host::WORD>(DirectGlyphStride(g)), 1, 0};
         return Draw<1702>(state, arg(reinterpret_cast<host::ULONG_PTR>(&desc)), arg(x), arg(y),
                           host::DWORD{0});
     }
     const host::LONG slot = (g.number & 0x7FFF) - 1;
-    if ((g.number & kGlyphStored) == 0 &&
-        !Draw<1704>(state, host::DWORD{0}, arg(g.width & 0xFF), arg(g.height & 0xFF), g.byteCount,
-                    arg(reinterpret_cast<host::ULONG_PTR>(g.rows)), arg(slot)))
+    if (stores && !Draw<1704>(state, host::DWORD{0}, arg(g.width), arg(g.height), g.byteCount,
+                              arg(reinterpret_cast<host::ULONG_PTR>(g.rows)), arg(slot)))
         return false;
     return Draw<1705>(state, arg(x), arg(y), arg(slot));
 }

@@ -142,11 +142,11 @@ host::LONG WINAPI DsplSetClip(DsplHost* host, const void* clip) {
 }
 
 host::LONG WINAPI DsplFillRect(DsplHost* host, host::DWORD, host::DWORD, const void* rect, host::DWORD) {
+    if (rect == nullptr)
+        return 1; // before the host is looked at, even a null one
     DsplState* state = dspl::StateOf(host);
     if (state == nullptr)
         return 0;
-    if (rect == nullptr)
-        return 1;
     const host::LONG r[4] = {drvkeys::ReadI32(rect, 0), drvkeys::ReadI32(rect, 4), drvkeys::ReadI32(rect, 8),
                              drvkeys::ReadI32(rect, 12)};
     return dspl::FillRect(*state, r, drvkeys::ReadU32(rect, 16)) ? 1 : 0;

@@ -117,7 +117,13 @@ void WritePoint(host::BYTE* at, bool wide, Point p) {
     }
 }
 
+// A closed polygon sends its line count as a 16-bit value: a polygon of more points is refused, since its
+// count's low 16 bits would draw other lines (a polygon list's counts go whole).
+constexpr host::DWORD kMaxPolygonPoints = 0x10000;
+
 bool RecordPlayer::Play() {
+    if ((type_ == kPolygonWinding || type_ == kPolygonAlternate) && count_ > kMaxPolygonPoints)
+        return false; // refused before any drawing call
     if (type_ == kSpanLine || type_ == kSpanBands || type_ == kSpanGroupBegin || type_ == kSpanGroupEnd)
         return Spans();
     if (state_.pathDepth == 0) {
@@ -210,6 +216,7 @@ bool RecordPlayer::Connected() {
 }
 
 bool RecordPlayer::PolygonFrom(const PointData& points, std::size_t count) {
+    const std::size_t lines = count - 1;
     if (count == 0)
         return true; // an empty polygon adds no figure
     const bool closedFive = count == 5 && points[4] == points[0];
@@ -220,12 +227,12 @@ bool RecordPlayer::PolygonFrom(const PointData& points, std::size_t count) {
             for (std::size_t k = 0; k < 4; ++k)
                 WritePoint(copy.data() + k * points.Size(), points.wide, corners[k]);
             const PointData widened{copy.data(), points.wide};
-            return MoveTo(points[0]) && LinesFrom(widened, 1, (count - 1) & 0xFFFF);
+            return MoveTo(points[0]) && LinesFrom(widened, 1, lines);
         }
     }
     if (!MoveTo(points[0]))
         return false;
-    return count == 1 || LinesFrom(points, 1, (count - 1) & 0xFFFF);
+    return count == 1 || LinesFrom(points, 1, lines);
 }
 
 bool RecordPlayer::Polygon() {

@@ -10,10 +10,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace host {
 namespace {
+
+// A coordinate or length as a LONG: rounded, and held to what a LONG takes (symmetrically, so that it
+// can be negated), whatever the metafile's mapping made of it.
+LONG ToLong(double value) {
+    if (std::isnan(value))
+        return 0;
+    constexpr double kLimit = std::numeric_limits<LONG>::max();
+    return static_cast<LONG>(std::round(std::clamp(value, -kLimit, kLimit)));
+}
 
 // One record, read only within its own bytes.
 class Record {
@@ -54,14 +64,15 @@ public:
         refPerHmmY_ = PerHmm(header.szlDevice.cy, header.szlMillimeters.cy);
         const double frameLeft = header.rclFrame.left * refPerHmmX_;
         const double frameTop = header.rclFrame.top * refPerHmmY_;
-        double frameWidth = (header.rclFrame.right - header.rclFrame.left) * refPerHmmX_;
-        double frameHeight = (header.rclFrame.bottom - header.rclFrame.top) * refPerHmmY_;
+        double frameWidth = (static_cast<double>(header.rclFrame.right) - header.rclFrame.left) * refPerHmmX_;
+        double frameHeight =
+            (static_cast<double>(header.rclFrame.bottom) - header.rclFrame.top) * refPerHmmY_;
         if (frameWidth == 0)
             frameWidth = 1;
         if (frameHeight == 0)
             frameHeight = 1;
-        scaleX_ = (rect.right - rect.left) / frameWidth;
-        scaleY_ = (rect.bottom - rect.top) / frameHeight;
+        scaleX_ = (static_cast<double>(rect.right) - rect.left) / frameWidth;
+        scaleY_ = (static_cast<double>(rect.bottom) - rect.top) / frameHeight;
         offsetX_ = rect.left - frameLeft * scaleX_;
         offsetY_ = rect.top - frameTop * scaleY_;
         objects_.resize(std::max<WORD>(header.nHandles, 1));
@@ -119,21 +130,20 @@ private:
     POINT Map(LONG x, LONG y) const {
         double sx = 1, sy = 1;
         Scale(sx, sy);
-        const double refX = (x - mapping_.windowOrg.x) * sx + mapping_.viewportOrg.x;
-        const double refY = (y - mapping_.windowOrg.y) * sy + mapping_.viewportOrg.y;
-        return POINT{static_cast<LONG>(std::lround(offsetX_ + refX * scaleX_)),
-                     static_cast<LONG>(std::lround(offsetY_ + refY * scaleY_))};
+        const double refX = (static_cast<double>(x) - mapping_.windowOrg.x) * sx + mapping_.viewportOrg.x;
+        const double refY = (static_cast<double>(y) - mapping_.windowOrg.y) * sy + mapping_.viewportOrg.y;
+        return POINT{ToLong(offsetX_ + refX * scaleX_), ToLong(offsetY_ + refY * scaleY_)};
     }
     // A length along y (font heights), in target units.
     LONG MapHeight(LONG height) const {
         double sx = 1, sy = 1;
         Scale(sx, sy);
-        return static_cast<LONG>(std::lround(height * std::fabs(sy * scaleY_)));
+        return ToLong(height * std::fabs(sy * scaleY_));
     }
     LONG MapWidth(LONG width) const {
         double sx = 1, sy = 1;
         Scale(sx, sy);
-        return static_cast<LONG>(std::lround(width * std::fabs(sx * scaleX_)));
+        return ToLong(width * std::fabs(sx * scaleX_));
     }
 
     HGDIOBJ* Slot(DWORD index) {
@@ -215,7 +225,8 @@ void Player::Text(const Record& r) {
     if (!r.Has(offset, std::size_t{count} * sizeof(WCHAR)))
         return;
     std::vector<WCHAR> text(count);
-    std::memcpy(text.data(), r.At(offset), text.size() * sizeof(WCHAR));
+    if (count > 0) // a text of no characters still draws its opaque box
+        std::memcpy(text.data(), r.At(offset), text.size() * sizeof(WCHAR));
     const UINT options = r.Get<DWORD>(kText + 16) & (ETO_OPAQUE | ETO_CLIPPED);
     const POINT topLeft = Map(r.Get<LONG>(kText + 20), r.Get<LONG>(kText + 24));
     const POINT bottomRight = Map(r.Get<LONG>(kText + 28), r.Get<LONG>(kText + 32));
@@ -249,10 +260,10 @@ void Player::Play(const Record& r) {
         break;
     case EMR_RESTOREDC: {
         // Relative to the metafile's own saves only, so that the caller's states stay.
-        const LONG relative = r.Get<LONG>(8);
-        if (relative >= 0 || static_cast<std::size_t>(-relative) > saved_.size())
+        const std::int64_t back = -std::int64_t{r.Get<LONG>(8)}; // the level may be INT_MIN
+        if (back <= 0 || static_cast<std::uint64_t>(back) > saved_.size())
             break;
-        for (LONG i = 0; i < -relative; ++i) {
+        for (std::int64_t i = 0; i < back; ++i) {
             mapping_ = saved_.back();
             saved_.pop_back();
             RestoreDC(hdc_, -1);

@@ -77,12 +77,12 @@ const char* WesternFamily(const std::string& face, BYTE pitchAndFamily) {
 } // namespace
 
 int EmPixels(const LOGFONTA& log) {
-    if (log.lfHeight < 0)
-        return -log.lfHeight;
     if (log.lfHeight == 0)
         return 12;
-    // A cell height holds the ascent and descent; the faces here have a cell of about 1.16 em.
-    return std::max(1, static_cast<int>(std::lround(log.lfHeight / 1.164)));
+    // A negative height is the em square itself; a cell height holds the ascent and descent, and the
+    // faces here have a cell of about 1.16 em.
+    const double em = log.lfHeight < 0 ? -static_cast<double>(log.lfHeight) : log.lfHeight / 1.164;
+    return static_cast<int>(std::clamp<double>(std::round(em), 1, kMaxEmPixels));
 }
 
 void MatchFont(FontObject& font) {

@@ -5,6 +5,7 @@
 #include "host/gdi/Gdi.h"
 #include "host/gdi/Raster.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -24,8 +25,9 @@ int PenWidth(const DeviceContext& dc) {
 void FillDeviceRect(DeviceContext& dc, const RECT& logical, COLORREF color) {
     cairo_t* cr = dc.cairo.get();
     SetSourceColor(dc, color);
-    cairo_rectangle(cr, logical.left, logical.top, logical.right - logical.left,
-                    logical.bottom - logical.top);
+    // Sizes in double: the corners may be any two ints.
+    cairo_rectangle(cr, logical.left, logical.top, static_cast<double>(logical.right) - logical.left,
+                    static_cast<double>(logical.bottom) - logical.top);
     cairo_fill(cr);
 }
 
@@ -37,6 +39,47 @@ void StrokeWithPen(DeviceContext& dc) {
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
     cairo_stroke(cr);
+}
+
+// The part of the line from (x0, y0) to (x1, y1) that can touch the surface: its ends moved onto the
+// clip extents widened by kLineMargin; false when the line passes outside them. A line within them is
+// walked whole, so that its pixels are the same however little of it a paint shows; one from further away
+// (any int) is cut there instead of being walked for billions of pixels.
+constexpr double kLineMargin = 1 << 16;
+
+bool ClipToSurface(cairo_t* cr, std::int64_t& x0, std::int64_t& y0, std::int64_t& x1, std::int64_t& y1) {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    cairo_clip_extents(cr, &left, &top, &right, &bottom);
+    left -= kLineMargin, top -= kLineMargin, right += kLineMargin, bottom += kLineMargin;
+    const double dx = static_cast<double>(x1 - x0), dy = static_cast<double>(y1 - y0);
+    double t0 = 0, t1 = 1;
+    // Liang-Barsky: each edge limits the part of the line inside it.
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - left, right - x0, y0 - top, bottom - y0};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+    }
+    if (t0 > t1)
+        return false;
+    const std::int64_t fromX = x0, fromY = y0;
+    if (t0 > 0) {
+        x0 = fromX + std::llround(t0 * dx);
+        y0 = fromY + std::llround(t0 * dy);
+    }
+    if (t1 < 1) {
+        x1 = fromX + std::llround(t1 * dx);
+        y1 = fromY + std::llround(t1 * dy);
+    }
+    return true;
 }
 
 } // namespace
@@ -64,14 +107,16 @@ BOOL LineTo(HDC hdc, int x, int y) {
     if (PenWidth(*dc) == 1) {
         // One pixel wide: the pixels of a Bresenham line without its last point.
         cairo_t* cr = dc->cairo.get();
+        std::int64_t px = from.x, py = from.y, endX = x, endY = y;
+        if (!ClipToSurface(cr, px, py, endX, endY))
+            return TRUE;
         SetSourceColor(*dc, dc->pen->as<PenObject>().color);
-        int dx = std::abs(x - from.x), dy = -std::abs(y - from.y);
-        int sx = from.x < x ? 1 : -1, sy = from.y < y ? 1 : -1;
-        int error = dx + dy;
-        int px = from.x, py = from.y;
-        while (px != x || py != y) {
-            cairo_rectangle(cr, px, py, 1, 1);
-            int e2 = 2 * error;
+        const std::int64_t dx = std::abs(endX - px), dy = -std::abs(endY - py);
+        const int sx = px < endX ? 1 : -1, sy = py < endY ? 1 : -1;
+        std::int64_t error = dx + dy;
+        while (px != endX || py != endY) {
+            cairo_rectangle(cr, static_cast<double>(px), static_cast<double>(py), 1, 1);
+            const std::int64_t e2 = 2 * error;
             if (e2 >= dy) {
                 error += dy;
                 px += sx;
@@ -115,18 +160,24 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     if (dc->recorder)
         return dc->recorder->Rectangle(*dc, left, top, right, bottom);
     bool pen = HasPen(*dc);
+    // Edges moved in by a pixel or the pen's width stay within the rectangle, even at the ends of an int.
+    const auto in = [](int edge, std::int64_t by, int limit) {
+        return static_cast<int>(by > 0 ? std::min<std::int64_t>(edge + by, limit)
+                                       : std::max<std::int64_t>(edge + by, limit));
+    };
     if (HasBrush(*dc)) {
-        RECT fill = pen ? RECT{left, top, right, bottom} : RECT{left, top, right - 1, bottom - 1};
+        RECT fill =
+            pen ? RECT{left, top, right, bottom} : RECT{left, top, in(right, -1, left), in(bottom, -1, top)};
         FillDeviceRect(*dc, fill, dc->brush->as<BrushObject>().color);
     }
     if (pen) {
         // The pen inside the rectangle, its width drawn inwards.
         int w = PenWidth(*dc);
         COLORREF color = dc->pen->as<PenObject>().color;
-        FillDeviceRect(*dc, RECT{left, top, right, std::min(top + w, bottom)}, color);
-        FillDeviceRect(*dc, RECT{left, std::max(bottom - w, top), right, bottom}, color);
-        FillDeviceRect(*dc, RECT{left, top, std::min(left + w, right), bottom}, color);
-        FillDeviceRect(*dc, RECT{std::max(right - w, left), top, right, bottom}, color);
+        FillDeviceRect(*dc, RECT{left, top, right, in(top, w, bottom)}, color);
+        FillDeviceRect(*dc, RECT{left, in(bottom, -w, top), right, bottom}, color);
+        FillDeviceRect(*dc, RECT{left, top, in(left, w, right), bottom}, color);
+        FillDeviceRect(*dc, RECT{in(right, -w, left), top, right, bottom}, color);
     }
     return TRUE;
 }
@@ -138,8 +189,9 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     if (dc->recorder)
         return dc->recorder->Ellipse(*dc, left, top, right, bottom);
     cairo_t* cr = dc->cairo.get();
-    double cx = (left + right) / 2.0, cy = (top + bottom) / 2.0;
-    double rx = (right - left) / 2.0, ry = (bottom - top) / 2.0;
+    const double l = left, t = top, r = right, b = bottom; // any ints: their sums in double
+    double cx = (l + r) / 2.0, cy = (t + b) / 2.0;
+    double rx = (r - l) / 2.0, ry = (b - t) / 2.0;
     if (rx <= 0 || ry <= 0)
         return TRUE;
     auto path = [&](double inset) {

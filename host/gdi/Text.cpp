@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -126,10 +128,22 @@ void DrawLayout(DeviceContext& dc, PangoLayout* layout, int x, int y) {
     cairo_new_path(cr);
 }
 
+// A rectangle of any two corners as a cairo path (its sizes in double).
+void RectanglePath(cairo_t* cr, const RECT& r) {
+    cairo_rectangle(cr, r.left, r.top, static_cast<double>(r.right) - r.left,
+                    static_cast<double>(r.bottom) - r.top);
+}
+
+// A text position moved by `by`, held to what an int takes (text may start anywhere).
+int Moved(int at, std::int64_t by) {
+    return static_cast<int>(
+        std::clamp<std::int64_t>(at + by, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 void FillBackground(DeviceContext& dc, const RECT& r) {
     cairo_t* cr = dc.cairo.get();
     SetSourceColor(dc, dc.bkColor);
-    cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    RectanglePath(cr, r);
     cairo_fill(cr);
 }
 
@@ -154,29 +168,29 @@ BOOL ExtTextOutUtf8(HDC hdc, int x, int y, UINT options, LPCRECT rect, const std
     }
     UINT horizontal = dc->textAlign & TA_CENTER;
     if (horizontal == TA_RIGHT)
-        x -= size.cx;
+        x = Moved(x, -std::int64_t{size.cx});
     else if (horizontal == TA_CENTER)
-        x -= size.cx / 2;
+        x = Moved(x, -std::int64_t{size.cx / 2});
     UINT vertical = dc->textAlign & TA_BASELINE;
     int baseline = PANGO_PIXELS(pango_layout_get_baseline(layout.get()));
     if (vertical == TA_BASELINE)
-        y -= baseline;
+        y = Moved(y, -std::int64_t{baseline});
     else if (vertical == TA_BOTTOM)
-        y -= size.cy;
+        y = Moved(y, -std::int64_t{size.cy});
     cairo_t* cr = dc->cairo.get();
     cairo_save(cr);
     if ((options & ETO_CLIPPED) && rect) {
-        cairo_rectangle(cr, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+        RectanglePath(cr, *rect);
         cairo_clip(cr);
     }
     if ((options & ETO_OPAQUE) && rect)
         FillBackground(*dc, *rect);
     else if (dc->bkMode == OPAQUE)
-        FillBackground(*dc, RECT{x, y, x + size.cx, y + size.cy});
+        FillBackground(*dc, RECT{x, y, Moved(x, size.cx), Moved(y, size.cy)});
     DrawLayout(*dc, layout.get(), x, y);
     cairo_restore(cr);
     if ((dc->textAlign & TA_UPDATECP) && horizontal == TA_LEFT)
-        dc->current.x += size.cx;
+        dc->current.x = Moved(dc->current.x, size.cx);
     return TRUE;
 }
 

@@ -35,6 +35,14 @@ std::size_t PackedRowBytes(host::LONG width, int bitsPerPixel) {
     return bitsPerPixel == 1 ? (w + 7) / 8 : bitsPerPixel == 4 ? (w + 1) / 2 : w;
 }
 
+std::optional<std::size_t> BlockBytes(std::size_t rowBytes, host::LONG rows, std::size_t extra) {
+    std::size_t bytes = 0;
+    if (rows < 0 || __builtin_mul_overflow(rowBytes, static_cast<std::size_t>(rows), &bytes) ||
+        __builtin_add_overflow(bytes, extra, &bytes))
+        return std::nullopt;
+    return bytes;
+}
+
 void GlobalBlockFree::operator()(void* block) const {
     host::GlobalFree(block);
 }
@@ -47,7 +55,10 @@ GlobalBlock AllocateGlobalBlock(std::size_t bytes) {
 GlobalBlock CutRows(const host::BYTE* rows, std::size_t stride, host::LONG x0, host::LONG width,
                     host::LONG height, int bitsPerPixel, std::size_t extra) {
     const std::size_t rowBytes = PackedRowBytes(width, bitsPerPixel);
-    GlobalBlock block = AllocateGlobalBlock(rowBytes * static_cast<std::size_t>(height) + extra);
+    const auto bytes = BlockBytes(rowBytes, height, extra);
+    if (!bytes)
+        return nullptr;
+    GlobalBlock block = AllocateGlobalBlock(*bytes);
     if (!block)
         return block;
     const auto x = static_cast<std::size_t>(x0);
@@ -67,7 +78,10 @@ GlobalBlock CutRows(const host::BYTE* rows, std::size_t stride, host::LONG x0, h
                 out[i / 2] |= static_cast<host::BYTE>(i % 2 == 0 ? nibble << 4 : nibble);
             }
         } else {
-            std::memcpy(out, source + x * static_cast<std::size_t>(bitsPerPixel) / 8, rowBytes);
+            // The first byte of pixel x (at a byte boundary here), without multiplying x up: a column
+            // beyond 2^29 would wrap in 32 bits.
+            const std::size_t first = bitsPerPixel == 1 ? x / 8 : bitsPerPixel == 4 ? x / 2 : x;
+            std::memcpy(out, source + first, rowBytes);
         }
     }
     return block;
@@ -80,8 +94,11 @@ std::size_t DecodedStride(const SourceBitmap& bitmap) {
 
 GlobalBlock DecodeRunLength(const SourceBitmap& bitmap) {
     const std::size_t stride = DecodedStride(bitmap);
+    const auto bytes = BlockBytes(stride, bitmap.height);
+    if (!bytes)
+        return nullptr;
     const auto height = static_cast<std::size_t>(bitmap.height);
-    GlobalBlock block = AllocateGlobalBlock(stride * height);
+    GlobalBlock block = AllocateGlobalBlock(*bytes);
     if (!block)
         return block;
     const bool fourBit = bitmap.kind == 1;

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 
 namespace dspl {
 
@@ -42,6 +43,10 @@ bool SourceBitmapFits(const void* bitmap, std::size_t size);
 // Bytes of a packed row of `width` pixels of `bitsPerPixel`.
 std::size_t PackedRowBytes(host::LONG width, int bitsPerPixel);
 
+// rowBytes x rows + extra, or nullopt when that does not fit in a size_t (a 32-bit module's bitmap of
+// 65536 x 65536 would otherwise wrap to a block of a few bytes).
+std::optional<std::size_t> BlockBytes(std::size_t rowBytes, host::LONG rows, std::size_t extra = 0);
+
 struct GlobalBlockFree {
     void operator()(void* block) const;
 };
@@ -50,7 +55,7 @@ GlobalBlock AllocateGlobalBlock(std::size_t bytes);
 
 // Cuts `width` x `height` pixels from column x0 of rows that start at `rows` with `stride` bytes apart
 // into a block of packed rows (pixel x0 leftmost, bytes beyond the last pixel 0), with `extra` zero bytes
-// after them; null when the block cannot be allocated.
+// after them; null when the block's size does not fit or it cannot be allocated.
 GlobalBlock CutRows(const host::BYTE* rows, std::size_t stride, host::LONG x0, host::LONG width,
                     host::LONG height, int bitsPerPixel, std::size_t extra = 0);
 
@@ -58,8 +63,8 @@ GlobalBlock CutRows(const host::BYTE* rows, std::size_t stride, host::LONG x0, h
 std::size_t DecodedStride(const SourceBitmap& bitmap);
 
 // Decodes the bitmap's run-length data (bottom row first) into a zero-filled block of
-// DecodedStride x height bytes, top row first; reads no further than its size; null when the block cannot
-// be allocated.
+// DecodedStride x height bytes, top row first; reads no further than its size; null when that size does
+// not fit or the block cannot be allocated.
 GlobalBlock DecodeRunLength(const SourceBitmap& bitmap);
 
 } // namespace dspl

@@ -18,8 +18,9 @@ inline constexpr std::array<host::WORD, kDrawingFunctionCount> kDrawingOrdinals 
 // The only function a drawing module may lack.
 inline constexpr host::WORD kOptionalDrawingOrdinal = 1414;
 
-// The position of an ordinal in DsplState::drawing (the last one for 1103).
-consteval int DrawingSlot(host::WORD ordinal) {
+// The position of an ordinal in DsplState::drawing (the last one for 1103). Calls take it as a constant,
+// so that an ordinal the table lacks does not compile.
+constexpr int DrawingSlot(host::WORD ordinal) {
     for (int i = kDrawingFunctionCount - 1; i >= 0; --i) {
         if (kDrawingOrdinals[i] == ordinal)
             return i;
@@ -45,7 +46,8 @@ template <host::WORD ordinal, class... Args>
 host::DWORD CallDrawing(const DsplState& state, Args... args) {
     static_assert(((sizeof(Args) == 4) && ...), "every argument of a drawing function is 32 bits");
     using Function = host::DWORD(WINAPI*)(Args..., host::HANDLE);
-    return host::ProcAs<Function>(state.drawing[DrawingSlot(ordinal)])(args..., state.drawingInstance);
+    constexpr int slot = DrawingSlot(ordinal);
+    return host::ProcAs<Function>(state.drawing[slot])(args..., state.drawingInstance);
 }
 
 // Calls a drawing function and answers whether it succeeded.

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -223,8 +224,10 @@ private:
 
     std::vector<std::uint8_t> ReadFileBytes(const Token& nameToken) {
         std::string path = tokens_.FindFile(nameToken.text, nameToken.place);
+        // Only a file's bytes: a directory named by its absolute path opens but cannot be read.
+        std::error_code error;
         std::ifstream in(path, std::ios::binary);
-        if (!in)
+        if (!in || !std::filesystem::is_regular_file(path, error))
             Fail(nameToken, "cannot read \"" + nameToken.text + "\"");
         tokens_.NoteDependency(path);
         return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),

@@ -156,6 +156,58 @@ TEST_F(MetaFilePage, MappingModesAndSavedStatesApply) {
     EXPECT_EQ(GetPixel(dc, 29, 29), kWhite);
 }
 
+TEST_F(MetaFilePage, ExtremeLevelsSizesAndMappingsPlaySafely) {
+    constexpr DWORD kMin = 0x80000000, kMax = 0x7FFFFFFF;
+    // A face record: ihFont, height, width, escapement, orientation, weight, eight bytes, a face.
+    const auto font = [](DWORD height) {
+        std::vector<DWORD> fields = {1, height, 0, 0, 0, FW_NORMAL, 0, 0};
+        fields.resize(fields.size() + 16, 0);
+        return fields;
+    };
+    // "A" at (5, 5): the text record's bounds, mode, scales, then reference, one character, its offset.
+    const std::vector<DWORD> text = {0, 0, 0, 0, 1, 0, 0, 5, 5, 1, 76, 0, 0, 0, 0, 0, 0, 'A'};
+    const auto anisotropic = [](MetaBytes& m, DWORD window, DWORD viewport) -> MetaBytes& {
+        return m.Record(EMR_SETMAPMODE, {MM_ANISOTROPIC})
+            .Record(EMR_SETWINDOWEXTEX, {window, window})
+            .Record(EMR_SETVIEWPORTEXTEX, {viewport, viewport});
+    };
+    struct Case {
+        const char* what;
+        std::vector<BYTE> bytes;
+    };
+    MetaBytes restores(2000, 2000);
+    restores.Record(EMR_SAVEDC, {}).Record(EMR_RESTOREDC, {kMin}).Record(EMR_RESTOREDC, {kMax});
+    MetaBytes hugeFont(2000, 2000);
+    anisotropic(hugeFont, 1, kMax).Record(EMR_EXTCREATEFONTINDIRECTW, font(kMax));
+    hugeFont.Record(EMR_SELECTOBJECT, {1}).Record(EMR_EXTTEXTOUTW, text);
+    MetaBytes hugeNegativeFont(2000, 2000);
+    anisotropic(hugeNegativeFont, 1, kMax).Record(EMR_EXTCREATEFONTINDIRECTW, font(kMin));
+    hugeNegativeFont.Record(EMR_SELECTOBJECT, {1}).Record(EMR_EXTTEXTOUTW, text);
+    MetaBytes farPoints(2000, 2000);
+    anisotropic(farPoints, 1, kMax)
+        .Record(EMR_SETWINDOWORGEX, {kMin, kMin})
+        .Record(EMR_RECTANGLE, {kMax, kMax, kMin, kMin})
+        .Record(EMR_RECTANGLE, {kMax - 1, kMax - 1, kMax, kMax}) // both corners at the end of a LONG
+        .Record(EMR_CREATEPEN, {1, PS_SOLID, kMax, 0, 0})
+        .Record(EMR_SELECTOBJECT, {1})
+        .Record(EMR_POLYLINE16, {0, 0, 0, 0, 2, 0x7FFF7FFF, 0x80008000});
+    std::vector<DWORD> noText = text;
+    noText[9] = 0;
+    MetaBytes emptyText(2000, 2000);
+    emptyText.Record(EMR_EXTTEXTOUTW, noText);
+    const Case cases[] = {
+        {"restoring level INT_MIN and INT_MAX", restores.Finish()},
+        {"a text of no characters", emptyText.Finish()},
+        {"a font of height INT_MAX under a mapping of 2^31 - 1", hugeFont.Finish()},
+        {"a font of height INT_MIN under the same mapping", hugeNegativeFont.Finish()},
+        {"shapes at the ends of a LONG, from a window origin of INT_MIN", farPoints.Finish()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(Play(c.bytes, RECT{0, 0, 40, 40}));
+    }
+}
+
 TEST_F(MetaFilePage, RecordsThatDoNotFitAreNeverReadPastTheirEnd) {
     struct Case {
         const char* what;

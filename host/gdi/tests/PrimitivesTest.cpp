@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cstring>
 #include <vector>
 
@@ -82,6 +84,32 @@ TEST_F(Canvas, LineToLeavesOutItsEndPoint) {
     POINT current;
     MoveToEx(dc, 0, 0, &current);
     EXPECT_EQ(current.x, 6);
+}
+
+TEST_F(Canvas, LinesAndRectanglesFromTheEndsOfAnIntDrawWhatShows) {
+    constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+    // Across the page from far outside it: only the part that shows is walked.
+    MoveToEx(dc, kMin, 10, nullptr);
+    LineTo(dc, kMax, 10);
+    EXPECT_EQ(GetPixel(dc, 0, 10), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 31, 10), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 5, 11), RGB(255, 255, 255));
+    MoveToEx(dc, kMax, kMax, nullptr);
+    LineTo(dc, kMin, kMin); // the diagonal through the page
+    EXPECT_EQ(GetPixel(dc, 20, 20), RGB(0, 0, 0));
+    MoveToEx(dc, kMin, kMax, nullptr);
+    LineTo(dc, kMin + 5, kMax); // wholly outside: nothing
+    // A long line near the page: y = 3 + (x + 40000) / 10000, row 7 across the page.
+    MoveToEx(dc, -40000, 3, nullptr);
+    LineTo(dc, 40000, 11);
+    for (int x = 0; x < 32; ++x)
+        EXPECT_EQ(GetPixel(dc, x, 7), RGB(0, 0, 0)) << x;
+    // A rectangle at the far end of an int: its pen edges stay inside it.
+    EXPECT_TRUE(Rectangle(dc, kMax - 1, kMax - 1, kMax, kMax));
+    EXPECT_TRUE(Rectangle(dc, kMin, kMin, kMin + 1, kMin + 1));
+    EXPECT_TRUE(Rectangle(dc, kMin, kMin, kMax, kMax)); // fills the page
+    EXPECT_EQ(GetPixel(dc, 20, 25), RGB(255, 255, 255));
+    EXPECT_TRUE(Ellipse(dc, kMax - 1, kMax - 1, kMax, kMax));
 }
 
 TEST_F(Canvas, RaisedEdgeHasClassicColours) {

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace {
@@ -95,6 +96,43 @@ TEST_F(Text, HeightsFollowLogicalUnits) {
     DeleteObject(small);
     DeleteObject(large);
     DeleteObject(cell);
+}
+
+TEST_F(Text, AnyHeightMakesAUsableFont) {
+    // The extremes of a LONG included: the em size is held to what the font machinery takes.
+    const LONG heights[] = {
+        std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::min() + 1, -0x200000, -0x10000, 0x200000,
+        std::numeric_limits<LONG>::max()};
+    for (LONG height : heights) {
+        SCOPED_TRACE(height);
+        HFONT font = Font(height, "MS Sans Serif");
+        ASSERT_NE(font, nullptr);
+        SelectObject(dc, font);
+        TEXTMETRICA metrics{};
+        EXPECT_TRUE(GetTextMetricsA(dc, &metrics));
+        EXPECT_GT(metrics.tmHeight, 1000);
+        EXPECT_GE(metrics.tmInternalLeading, 0);
+        EXPECT_TRUE(TextOutA(dc, 0, 0, "A", 1));
+        SelectObject(dc, GetStockObject(SYSTEM_FONT));
+        DeleteObject(font);
+    }
+}
+
+TEST_F(Text, TextAtTheEndsOfAnIntIsSafe) {
+    constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+    const RECT everywhere{kMin, kMin, kMax, kMax};
+    SetBkMode(dc, OPAQUE);
+    for (UINT align :
+         {TA_RIGHT | TA_BASELINE | TA_UPDATECP, TA_CENTER | TA_BOTTOM, TA_LEFT | TA_TOP | TA_UPDATECP}) {
+        SCOPED_TRACE(align);
+        SetTextAlign(dc, align);
+        for (const POINT at : {POINT{kMin, kMin}, POINT{kMax, kMax}}) {
+            MoveToEx(dc, at.x, at.y, nullptr);
+            EXPECT_TRUE(
+                ExtTextOutA(dc, at.x, at.y, ETO_OPAQUE | ETO_CLIPPED, &everywhere, "Wide", 4, nullptr));
+            EXPECT_TRUE(ExtTextOutA(dc, at.x, at.y, 0, nullptr, "Wide", 4, nullptr));
+        }
+    }
 }
 
 TEST_F(Text, JapaneseFaceNameIn932PicksAGothicFont) {

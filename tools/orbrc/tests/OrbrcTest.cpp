@@ -85,6 +85,7 @@ TEST_F(OrbrcTest, MalformedScriptsAreRejectedNamingTheLine) {
         {"1 DIALOG 0, 0, 70000, 10\nBEGIN\nEND\n", "1: coordinate 70000 does not fit 16 bits"},
         {"#error stop here\n", "1: #error stop here"},
         {"1\n", "2: resource 1 has no type"},
+        {"1 RCDATA \"/\"\n", "1: cannot read \"/\""}, // a directory by its absolute path
     };
     for (const Case& c : cases) {
         CompileResult result = Compile(c.script);
