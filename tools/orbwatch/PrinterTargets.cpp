@@ -70,7 +70,6 @@ std::vector<PrinterTarget> CurrentTargets(const std::vector<std::string>& names,
         for (const std::string& port : DeviceFilePorts(text.str())) {
             PrinterTarget device;
             device.name = port;
-            device.byName = 0;
             device.port = port;
             targets.emplace(port, std::move(device)); // a spooler printer of the same name stays
         }

@@ -7,7 +7,6 @@
 
 struct PrinterTarget {
     std::string name;   // the label: the spooler printer, or the port of a listed device (system code page)
-    int byName = 1;     // how the library is asked: 1 by printer name, 0 by port name
     std::string port;   // the printer's port (a listed device: its own name)
     std::string driver; // the spooler printer's driver; empty for a listed device
 

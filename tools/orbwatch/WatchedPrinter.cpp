@@ -88,19 +88,25 @@ void WatchedPrinter::Identify(const std::string& model) {
     profile_.m_hResource = resources_;
     statusInfo_ = CStatusInfo(MakeStatusEnvironment(profile_));
     statusInfo_.SetProfileFile(profile_.m_szProfilePath[0] != '\0' ? profile_.m_szProfilePath : nullptr);
+    // Without a profile file there is nothing to read: an empty name would read win.ini, whose printer
+    // sections the spooler answers by listing every printer.
     confirmSupport_ =
+        profile_.m_szProfilePath[0] != '\0' &&
         host::GetPrivateProfileIntA(model.c_str(), "EnableGetStatusErr", 0, profile_.m_szProfilePath) != 0;
 }
 
 bool WatchedPrinter::Connect(const TwApiFunctionTable& library) {
-    const char* name = target_.byName == 1 ? target_.name.c_str() : target_.port.c_str();
+    // Asked by port, which the spooler named when the printer was found: a printer name would make the
+    // library look the printer up in the spooler on every call, and that look-up reads every printer of
+    // the installation, which a fleet of hundreds connecting at once cannot afford.
+    constexpr int kByPort = 0;
+    const char* name = target_.port.c_str();
     int size = 0;
-    int result = library.pTWGetDeviceID(target_.byName, name, nullptr, &size);
+    int result = library.pTWGetDeviceID(kByPort, name, nullptr, &size);
     std::string id;
     if (result == kTwBufferTooSmall && size > 0) {
         id.assign(static_cast<std::size_t>(size) + 1, '\0');
-        result =
-            library.pTWGetDeviceID(target_.byName, name, reinterpret_cast<host::BYTE*>(id.data()), &size);
+        result = library.pTWGetDeviceID(kByPort, name, reinterpret_cast<host::BYTE*>(id.data()), &size);
     }
     if (result < 0 || id.empty()) {
         StoreInternal(CStatusThread::kNoStatus, result, OutcomeOf(result));
@@ -115,11 +121,11 @@ bool WatchedPrinter::Connect(const TwApiFunctionTable& library) {
     }
 
     size = 0;
-    result = library.pTWGetAvailableChannel(target_.byName, name, nullptr, &size);
+    result = library.pTWGetAvailableChannel(kByPort, name, nullptr, &size);
     std::vector<host::BYTE> list;
     if (result == kTwBufferTooSmall && size > 0) {
         list.resize(static_cast<std::size_t>(size));
-        result = library.pTWGetAvailableChannel(target_.byName, name, list.data(), &size);
+        result = library.pTWGetAvailableChannel(kByPort, name, list.data(), &size);
     }
     host::DWORD capabilities = 0;
     bool offered = false;
@@ -135,7 +141,7 @@ bool WatchedPrinter::Connect(const TwApiFunctionTable& library) {
         StoreInternal(FailureOption(), result < 0 ? result : 0, OutcomeOf(result));
         return false;
     }
-    const int handle = library.pTWOpenChannel(target_.byName, name, CStatusThread::kStatusChannelId);
+    const int handle = library.pTWOpenChannel(kByPort, name, CStatusThread::kStatusChannelId);
     if (handle < 0) {
         StoreInternal(FailureOption(), handle, OutcomeOf(handle));
         return false;

@@ -70,8 +70,18 @@ protected:
             }
             if (shown == kPrinters)
                 return true;
-            if (now > deadline)
+            if (now > deadline) {
+                for (int i = 0, told = 0; i < kPrinters && told < 5; ++i) {
+                    if (seen[i] != Clock::time_point{})
+                        continue;
+                    auto it = samples.find(PrinterName(i));
+                    ADD_FAILURE() << PrinterName(i) << " shows "
+                                  << (it != samples.end() ? it->second : "nothing") << " for " << family
+                                  << ", not " << expected(i);
+                    ++told;
+                }
                 return false;
+            }
             std::this_thread::sleep_for(milliseconds(50));
         }
     }

@@ -57,7 +57,8 @@ int TonerOf(const TwApiFunctionTable& f, int handle) {
     if (f.pTWGetStatus(handle, block.data(), &size) <= 0)
         return -1;
     StatusRecord record{};
-    if (!CStatusInfo().DecodeStatusBlock(&record, block.data(), static_cast<host::DWORD>(size), kChannelKindStatus))
+    if (!CStatusInfo().DecodeStatusBlock(&record, block.data(), static_cast<host::DWORD>(size),
+                                         kChannelKindStatus))
         return -1;
     return record.tonerLevel;
 }
@@ -89,7 +90,8 @@ TEST(LibraryConcurrency, ThreadsOnDifferentPrintersGetTheirOwnAnswers) {
     for (int i = 0; i < kPrinters; ++i) {
         orbtest::RouteToSim(Name(i) + ":", Name(i), Name(i));
         sims.push_back(std::make_unique<orbtest::SimProcess>(
-            Name(i), std::vector<std::string>{"--model", "M" + std::to_string(i), "toner=" + std::to_string(10 + i)}));
+            Name(i),
+            std::vector<std::string>{"--model", "M" + std::to_string(i), "toner=" + std::to_string(10 + i)}));
         ASSERT_TRUE(sims.back()->running()) << Name(i);
     }
     FleetLibrary library;
