@@ -79,8 +79,13 @@ void Fleet::Work() {
         Due due = queue_.top();
         queue_.pop();
         auto it = printers_.find(due.printer->target().name);
-        if (it == printers_.end() || it->second != due.printer)
-            continue; // no longer watched
+        if (it == printers_.end() || it->second != due.printer) {
+            // No longer watched: its channel is closed outside the lock.
+            guard.unlock();
+            due.printer.reset();
+            guard.lock();
+            continue;
+        }
         // Another worker may take the next printer while this one waits for its answer.
         if (!queue_.empty())
             wake_.notify_one();
