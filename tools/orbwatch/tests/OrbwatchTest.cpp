@@ -240,4 +240,28 @@ TEST_F(Orbwatch, PicksUpAddedPrintersPassesOverASilentOneAndEndsOnSigterm) {
     }
 }
 
+TEST_F(Orbwatch, WatchesThePortsOfADeviceFileAsItChanges) {
+    orbtest::RouteToSim("SIM1:", "SIM1", "P1"); // a spooler printer, not in the file
+    orbtest::RouteToSim("LAB7:", "LAB7");
+    orbtest::RouteToSim("LAB8:", "LAB8");
+    orbtest::SimProcess sim1("SIM1");
+    orbtest::SimProcess lab7("LAB7", {"status=4008"});
+    orbtest::SimProcess lab8("LAB8", {"status=3001"});
+    const std::string file = root.path() + "/devices.txt";
+    std::ofstream(file) << "# the lab\nLAB7:\n";
+    orbtest::WatcherProcess watcher({"--devices", file, "--interval", "200", "--rescan", "200"});
+    ASSERT_TRUE(watcher.serving());
+    EXPECT_TRUE(
+        WaitFor([&] { return orbtest::SampleOf(watcher.Metrics(), "orb_printer_status", "LAB7:") == "4008"; },
+                milliseconds(10000)))
+        << watcher.Metrics();
+    std::ofstream(file, std::ios::app) << "LAB8:\n";
+    EXPECT_TRUE(
+        WaitFor([&] { return orbtest::SampleOf(watcher.Metrics(), "orb_printer_status", "LAB8:") == "3001"; },
+                milliseconds(5000)))
+        << watcher.Metrics();
+    EXPECT_EQ(orbtest::SampleOf(watcher.Metrics(), "orb_printer_status", "P1"), std::nullopt)
+        << "a device file alone names what is watched";
+}
+
 } // namespace
