@@ -72,8 +72,9 @@ void Fleet::Work() {
             wake_.wait(guard);
             continue;
         }
-        if (Clock::now() < queue_.top().when) {
-            wake_.wait_until(guard, queue_.top().when);
+        // A copy: the queue may grow, and move its elements, while this worker waits.
+        if (const Clock::time_point when = queue_.top().when; Clock::now() < when) {
+            wake_.wait_until(guard, when);
             continue;
         }
         Due due = queue_.top();
