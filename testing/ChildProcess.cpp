@@ -72,11 +72,12 @@ void ChildProcess::Kill() {
 
 int ChildProcess::Wait() {
     if (pid_ <= 0 || reaped_)
-        return -1;
+        return exitStatus_;
     int status = 0;
     waitpid(pid_, &status, 0);
     reaped_ = true;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return exitStatus_;
 }
 
 bool ChildProcess::Ended() {
@@ -84,6 +85,8 @@ bool ChildProcess::Ended() {
         return true;
     int status = 0;
     reaped_ = waitpid(pid_, &status, WNOHANG) == pid_;
+    if (reaped_)
+        exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return reaped_;
 }
 

@@ -21,7 +21,7 @@ public:
     // The next line of its output without the newline; "" when none comes within the time or it ended.
     std::string ReadLine(int timeoutMs = 10000);
     void Kill();
-    // Waits for the end: the exit status, or -1 when a signal ended it.
+    // Waits for the end: the exit status, or -1 when a signal ended it (also after Ended saw the end).
     int Wait();
     // Whether it has ended (reaped then), without waiting.
     bool Ended();
@@ -30,6 +30,7 @@ private:
     pid_t pid_ = -1;
     int out_ = -1;
     bool reaped_ = false;
+    int exitStatus_ = -1; // once reaped
     std::string pending_;
 };
 

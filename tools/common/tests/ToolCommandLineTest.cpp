@@ -84,6 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Tool{"orbspool", ORBSPOOL_PROGRAM, {"jobs"}, {"jobs", "Nobody"}, 1},
                     Tool{"orbui", ORBUI_PROGRAM, {"fly"}, {"text", "window"}, 1},
                     Tool{"orbstat", ORBSTAT_PROGRAM, {}, {"No Printer"}, 4},
+                    Tool{"orbwatch", ORBWATCH_PROGRAM, {"Printer"}, {"--library", "@/none.so"}, 1},
                     Tool{"orbsim", ORBSIM_PROGRAM, {"status"}, {"status", "NOPE"}, 1}),
     [](const testing::TestParamInfo<Tool>& info) { return std::string(info.param.name); });
 
