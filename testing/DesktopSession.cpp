@@ -27,6 +27,7 @@ constexpr char kBusConfig[] =
 
 constexpr char kDunstConfig[] = R"([global]
     history_length = 50
+    stack_duplicates = false
 [urgency_low]
     timeout = 11
 [urgency_normal]
