@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -21,20 +20,32 @@ namespace {
 
 using Fields = std::map<std::string, std::string>;
 
-// The entries of `dunstctl history` (newest first), each field's data as text (strings unquoted).
+// The entries of `dunstctl history` (newest first), each field's data as text (strings unquoted). The
+// output is GLib's JSON: every field reads "name" : { "type" : "...", "data" : VALUE }.
 std::vector<Fields> History(const orbtest::DesktopSession& session) {
     session.Dunstctl({"close-all"}); // shown notifications enter the history when they close
     const std::string text = session.Dunstctl({"history"});
-    static const std::regex field(
-        R"re("(\w+)" : \{\s*"type" : "\w+",\s*"data" : ("((?:[^"\\]|\\.)*)"|-?\d+))re");
     std::vector<Fields> entries;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), field); it != std::sregex_iterator();
-         ++it) {
-        const std::smatch& m = *it;
-        if (m[1] == "body")
+    for (std::size_t at = text.find("\"data\" : ", text.find("\"data\"") + 1); at != std::string::npos;
+         at = text.find("\"data\" : ", at + 1)) {
+        const std::size_t nameEnd = text.rfind("\" : {", at);
+        const std::size_t nameStart = text.rfind('"', nameEnd - 1);
+        const std::string name = text.substr(nameStart + 1, nameEnd - nameStart - 1);
+        std::size_t value = at + 9;
+        std::string data;
+        if (text[value] == '"') {
+            for (++value; value < text.size() && text[value] != '"'; ++value) {
+                if (text[value] == '\\')
+                    ++value;
+                data += text[value];
+            }
+        } else {
+            data = text.substr(value, text.find_first_of(",\n", value) - value);
+        }
+        if (name == "body")
             entries.emplace_back();
         if (!entries.empty())
-            entries.back()[m[1]] = m[3].matched ? m[3].str() : m[2].str();
+            entries.back()[name] = data;
     }
     return entries;
 }
