@@ -29,6 +29,8 @@ std::string QuoteExecArgument(std::string_view utf8);
 // front through env(1)), named after the Run value `valueName` (system code page). Empty when the entry
 // cannot say it faithfully: a control character anywhere, or a program path that is not UTF-8 (the
 // entry is UTF-8, and a path converted would name another file). Arguments are converted to UTF-8.
+// Started at login, the program gets these arguments, and its command-line text is them joined again
+// (as for a start from a shell): the same arguments, though quotes around a value without blanks go.
 std::string AutostartEntryText(std::string_view valueName, const RunCommand& command,
                                const std::vector<std::string>& environment);
 

@@ -232,6 +232,8 @@ int TrayIcon::GetItemProperty(sd_bus*, const char*, const char*, const char* pro
         return sd_bus_message_append(reply, "s", "Active");
     if (name == "WindowId")
         return sd_bus_message_append(reply, "i", 0);
+    if (name == "IconName") // the desktop's printer icon only while the model's icon is unknown
+        return sd_bus_message_append(reply, "s", tray->icon_.width == 0 ? "printer" : "");
     if (name == "IconPixmap")
         return AppendPixmap(reply, tray->icon_);
     if (name == "OverlayIconPixmap" || name == "AttentionIconPixmap")
@@ -250,7 +252,7 @@ int TrayIcon::GetItemProperty(sd_bus*, const char*, const char*, const char* pro
         return sd_bus_message_append(reply, "b", 1);
     if (name == "Menu")
         return sd_bus_message_append(reply, "o", kMenuPath);
-    return sd_bus_message_append(reply, "s", ""); // the icon, overlay and attention names: pixmaps only
+    return sd_bus_message_append(reply, "s", ""); // the overlay and attention names: none
 }
 
 // The item is a menu only: clicks open the menu, which the desktop shows from /MenuBar.
