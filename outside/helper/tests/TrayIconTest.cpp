@@ -45,6 +45,18 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
     return condition();
 }
 
+// The exit code of a child once it has ended by itself within the time, else -2.
+int ExitCode(orbtest::ChildProcess& child) {
+    const auto ended = [&] {
+        std::ifstream stat("/proc/" + std::to_string(child.pid()) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t close = line.rfind(')');
+        return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+    };
+    return WaitFor(ended) ? child.Wait() : -2;
+}
+
 void SetString(host::HKEY root, const char* key, const char* name, const std::string& value) {
     host::UniqueKey opened;
     ASSERT_EQ(
@@ -321,6 +333,7 @@ TEST_F(TrayHelper, RegistersWhenTheWatcherComesAndShowsThePrintersIconStateAndMe
     EXPECT_EQ(StringProperty(service, "Category"), "Hardware");
     EXPECT_EQ(StringProperty(service, "Status"), "Active");
     EXPECT_EQ(StringProperty(service, "Menu", "o"), "/MenuBar");
+    EXPECT_EQ(StringProperty(service, "IconName"), "") << "the model's own icon is shown";
     EXPECT_TRUE(WaitFor([&] { return Tooltip(service) == "Orb Printer: Ready"; })) << Tooltip(service);
 
     // The icon the preferences chose: the second of the three.
@@ -383,7 +396,7 @@ TEST_F(TrayHelper, RegistersWhenTheWatcherComesAndShowsThePrintersIconStateAndMe
     ASSERT_EQ(host::RegOpenKeyExA(host::HKEY_CURRENT_USER, kRun, 0, host::KEY_ALL_ACCESS, run.put()),
               host::ERROR_SUCCESS);
     ASSERT_EQ(host::RegDeleteValueA(run.get(), kPrinter), host::ERROR_SUCCESS);
-    EXPECT_TRUE(WaitFor([&] { return helper.Ended(); })) << Log();
+    EXPECT_EQ(ExitCode(helper), 0) << Log();
     EXPECT_NE(Log().find("resident: no printer left"), std::string::npos);
 }
 
@@ -403,7 +416,7 @@ TEST_F(TrayHelper, StartsThatDoNotStay) {
         if (c.busAddress != nullptr)
             env.Set("DBUS_SESSION_BUS_ADDRESS", c.busAddress);
         orbtest::ChildProcess helper(helper_, c.arguments);
-        ASSERT_TRUE(WaitFor([&] { return helper.Ended(); })) << c.name;
+        ASSERT_EQ(ExitCode(helper), 0) << c.name;
         if (c.logLine != nullptr) {
             EXPECT_NE(Log().find(c.logLine), std::string::npos) << c.name << "\n" << Log();
         }
@@ -413,7 +426,7 @@ TEST_F(TrayHelper, StartsThatDoNotStay) {
     orbtest::ChildProcess first(helper_, {});
     ASSERT_TRUE(WaitFor([&] { return Log().find("resident: serving") != std::string::npos; }));
     orbtest::ChildProcess second(helper_, {});
-    EXPECT_TRUE(WaitFor([&] { return second.Ended(); }));
+    EXPECT_EQ(ExitCode(second), 0);
     EXPECT_NE(Log().find("resident: another helper is resident"), std::string::npos) << Log();
     EXPECT_FALSE(first.Ended());
 }
