@@ -48,6 +48,32 @@ TEST(AutostartExec, QuotesReservedCharactersAndDoublesPercent) {
         EXPECT_EQ(QuoteExecArgument(c.argument), c.quoted) << c.argument;
 }
 
+TEST(AutostartDirectoryTest, FollowsTheBaseDirectorySpecAndTheSetting) {
+    struct Case {
+        const char* configHome;
+        const char* orbRoot;
+        const char* setting;
+        const char* directory;
+    };
+    const Case cases[] = {
+        {"/x/config", nullptr, nullptr, "/x/config/autostart"},
+        {nullptr, nullptr, nullptr, "/home/u/.config/autostart"},
+        {"relative/config", nullptr, nullptr, "/home/u/.config/autostart"}, // only absolute paths count
+        {"/x/config", "/tmp/root", nullptr, ""},                            // a self-contained installation
+        {"/x/config", "/tmp/root", "1", "/x/config/autostart"},
+        {"/x/config", nullptr, "0", ""},
+    };
+    for (const Case& c : cases) {
+        orbtest::ScopedEnvironment env;
+        env.Set("HOME", "/home/u");
+        env.Set("XDG_CONFIG_HOME", c.configHome);
+        env.Set("ORB_ROOT", c.orbRoot);
+        env.Set("ORB_AUTOSTART", c.setting);
+        EXPECT_EQ(AutostartDirectory(), c.directory)
+            << (c.configHome ? c.configHome : "-") << " " << (c.orbRoot ? c.orbRoot : "-");
+    }
+}
+
 // An installation with a program in a folder whose name has blanks and shell characters.
 class Autostart : public ::testing::Test {
 protected:
