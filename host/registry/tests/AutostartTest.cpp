@@ -48,7 +48,7 @@ TEST(AutostartExec, QuotesReservedCharactersAndDoublesPercent) {
         EXPECT_EQ(QuoteExecArgument(c.argument), c.quoted) << c.argument;
 }
 
-TEST(AutostartDirectoryTest, FollowsTheBaseDirectorySpecAndTheSetting) {
+TEST(AutostartDirectoryTest, FollowsTheXdgBaseDirectoriesAndTheSetting) {
     struct Case {
         const char* configHome;
         const char* orbRoot;
