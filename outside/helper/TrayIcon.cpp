@@ -344,18 +344,25 @@ int TrayIcon::OnGetGroupProperties(sd_bus_message* call, void* self, sd_bus_erro
     std::size_t size = 0;
     if (sd_bus_message_read_array(call, 'i', reinterpret_cast<const void**>(&ids), &size) < 0)
         return -EINVAL;
+    // No ids asks for every item.
+    std::vector<int> wanted(ids, ids + size / sizeof(int));
+    if (wanted.empty())
+        for (int id = 0; tray->IsItem(id); ++id)
+            wanted.push_back(id);
     sd_bus_message* reply = nullptr;
     int r = sd_bus_message_new_method_return(call, &reply);
     if (r >= 0)
         r = sd_bus_message_open_container(reply, 'a', "(ia{sv})");
-    for (std::size_t i = 0; r >= 0 && i < size / sizeof(int); ++i) {
-        if (!tray->IsItem(ids[i]))
+    for (int id : wanted) {
+        if (r < 0)
+            break;
+        if (!tray->IsItem(id))
             continue;
         r = sd_bus_message_open_container(reply, 'r', "ia{sv}");
         if (r >= 0)
-            r = sd_bus_message_append(reply, "i", ids[i]);
+            r = sd_bus_message_append(reply, "i", id);
         if (r >= 0)
-            r = tray->AppendProperties(reply, ids[i]);
+            r = tray->AppendProperties(reply, id);
         if (r >= 0)
             r = sd_bus_message_close_container(reply);
     }

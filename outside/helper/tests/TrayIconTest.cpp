@@ -380,6 +380,26 @@ TEST_F(TrayHelper, RegistersWhenTheWatcherComesAndShowsThePrintersIconStateAndMe
     ASSERT_EQ(entry.children.size(), 2u);
     EXPECT_EQ(entry.children[0].label, "_Status window");
     EXPECT_EQ(entry.children[1].label, "_Preferences");
+    // The properties of a group: no ids ask for every item; an id the menu lacks gives nothing.
+    const auto groupSize = [&](std::vector<int> ids) {
+        sd_bus_message* call = nullptr;
+        sd_bus_message* answer = nullptr;
+        int count = -1;
+        if (sd_bus_message_new_method_call(client_, &call, service.c_str(), "/MenuBar",
+                                           "com.canonical.dbusmenu", "GetGroupProperties") >= 0 &&
+            sd_bus_message_append_array(call, 'i', ids.data(), ids.size() * sizeof(int)) >= 0 &&
+            sd_bus_message_append(call, "as", 0) >= 0 &&
+            sd_bus_call(client_, call, 0, nullptr, &answer) >= 0 &&
+            sd_bus_message_enter_container(answer, 'a', "(ia{sv})") > 0) {
+            for (count = 0; sd_bus_message_skip(answer, "(ia{sv})") > 0;)
+                ++count;
+        }
+        sd_bus_message_unref(call);
+        sd_bus_message_unref(answer);
+        return count;
+    };
+    EXPECT_EQ(groupSize({}), 4);
+    EXPECT_EQ(groupSize({entry.id, 99}), 1);
     const std::pair<int, std::vector<std::string>> clicks[] = {
         {entry.children[0].id, {"/P11", kPrinter}},
         {entry.children[1].id, {"/P11", kPrinter, "/E"}},
