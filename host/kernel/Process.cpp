@@ -212,6 +212,10 @@ bool Process::Kill(UINT exitCode) {
     return result == 0;
 }
 
+std::string FindProgramFile(const std::string& name) {
+    return FindProgram(name);
+}
+
 BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
                     BOOL, DWORD creationFlags, LPVOID environment, LPCSTR currentDirectory, LPSTARTUPINFOA,
                     LPPROCESS_INFORMATION information) {

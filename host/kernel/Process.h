@@ -4,6 +4,8 @@
 #include "host/kernel/KernelTypes.h"
 #include "host/kernel/Waitable.h"
 
+#include <string>
+
 namespace host {
 
 // A process this process created or opened; signalled when it has ended. Ended children are reaped by the
@@ -59,6 +61,10 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIB
                     LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD creationFlags,
                     LPVOID environment, LPCSTR currentDirectory, LPSTARTUPINFOA startupInfo,
                     LPPROCESS_INFORMATION information);
+
+// The file CreateProcessA would run for a program name (the same search, see there); empty when there is
+// none. Not a Windows function: the registry's autostart mirror resolves Run commands with it.
+std::string FindProgramFile(const std::string& name);
 
 // OpenProcess: a waitable handle of the running process `processId` (SYNCHRONIZE and the other rights are
 // not checked); ERROR_INVALID_PARAMETER when there is no such process.

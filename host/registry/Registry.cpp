@@ -6,6 +6,7 @@
 #include "host/base/SystemInfo.h"
 #include "host/registry/KeyName.h"
 #include "host/registry/RegistrySqlite.h"
+#include "host/registry/RunKeyMirror.h"
 
 #include <unistd.h>
 
@@ -305,14 +306,20 @@ LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD /*Reserved*/, DWORD dwT
     if (LONG result = ResolveFor(hKey, KEY_SET_VALUE, target); result != ERROR_SUCCESS)
         return result;
     const std::string_view data(reinterpret_cast<const char*>(lpData), lpData == nullptr ? 0 : cbData);
-    return target.store->SetValue(target.key, name, dwType, data);
+    const LONG result = target.store->SetValue(target.key, name, dwType, data);
+    if (result == ERROR_SUCCESS && registry::IsRunKey(*target.store, target.key))
+        registry::MirrorRunKey(); // the desktop's autostart entries follow the Run key
+    return result;
 }
 
 LONG RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
     Target target;
     if (LONG result = ResolveFor(hKey, KEY_SET_VALUE, target); result != ERROR_SUCCESS)
         return result;
-    return target.store->DeleteValue(target.key, ValueName(lpValueName));
+    const LONG result = target.store->DeleteValue(target.key, ValueName(lpValueName));
+    if (result == ERROR_SUCCESS && registry::IsRunKey(*target.store, target.key))
+        registry::MirrorRunKey();
+    return result;
 }
 
 LONG RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
@@ -332,7 +339,11 @@ LONG RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
         return result;
     if (IsNamedRoot(parent, key))
         return ERROR_ACCESS_DENIED;
-    return parent.store->DeleteKey(key);
+    const bool runKey = registry::IsRunKey(*parent.store, key);
+    const LONG result = parent.store->DeleteKey(key);
+    if (result == ERROR_SUCCESS && runKey)
+        registry::MirrorRunKey();
+    return result;
 }
 
 LONG RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPDWORD /*lpReserved*/,

@@ -71,6 +71,8 @@ public:
     void UpdateViewsAndSound(CStatusObject* status);
     // Plays the status's sound when it is new against the notified snapshot: true when one played.
     bool SetSoundStatus(CStatusObject* status, bool soundAllowed);
+    // A popup's desktop balloon (host::ShowNotifyBalloon), unless the target entry turns it off.
+    void ShowPopupBalloon();
     // A DWORD under the target entry's "Notify" subkey: false when the key cannot be opened.
     bool WriteNotifyValue(const char* name, host::DWORD value);
     // Today as year * 10000 + month * 100 + day.

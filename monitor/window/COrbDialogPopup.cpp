@@ -7,7 +7,13 @@
 #include "monitor/startup/CPrinterProfile.h"
 #include "monitor/startup/CRegistryKey.h"
 #include "monitor/status/CStatusObject.h"
+#include "monitor/status/StatusPictureSet.h"
+#include "monitor/status/StatusTables.h"
+#include "monitor/toolkit/ResourceModule.h"
 
+#include "host/gdi/Icons.h"
+#include "host/gdi/ResourceImages.h"
+#include "host/notify/Notify.h"
 #include "host/registry/Registry.h"
 
 #include <string>
@@ -73,6 +79,7 @@ bool COrbDialog::ApplyDialogType(int keep) {
         m_bTrackPosition = 1;
         m_bAutomatic = 1;
         PlaceWindow(kDialogCompact);
+        ShowPopupBalloon();
     }
     if (type == kDialogHidden)
         CloseDetailDialog();
@@ -169,4 +176,32 @@ bool COrbDialog::WriteNotifyValue(const char* name, host::DWORD value) {
     if (!notify.IsOpen())
         return false;
     return notify.WriteDword(name, value) == host::ERROR_SUCCESS;
+}
+
+// An addition to the popup rules: a popup is also announced on the desktop, as a balloon of the
+// notification area would announce it, with the status's title, message and icon. The rules alone
+// decide when; the target entry's "DesktopNotifyEnable" = 0 turns the balloon off (absent: on).
+void COrbDialog::ShowPopupBalloon() {
+    CRegistryKey target(host::HKEY_CURRENT_USER, m_pProfile->m_szTargetKey);
+    if (target.ReadDword("DesktopNotifyEnable", 1) == 0 || !m_pCurrentStatus)
+        return;
+    const host::HMODULE module = GetResourceModule();
+    char title[1024] = {};
+    char message[1024] = {};
+    m_pCurrentStatus->FormatTitle(module, title, sizeof title);
+    m_pCurrentStatus->FormatMessage(module, message, sizeof message);
+    const host::DWORD severity = m_pCurrentStatus->GetSeverity();
+    const host::DWORD kind = severity == kSeverityError     ? host::NIIF_ERROR
+                             : severity == kSeverityWarning ? host::NIIF_WARNING
+                                                            : host::NIIF_INFO;
+    host::HICON icon = nullptr;
+    if (std::unique_ptr<StatusPictureSet> set = m_pCurrentStatus->GetPictureSet()) {
+        icon = static_cast<host::HICON>(
+            host::LoadImageA(module, host::MAKEINTRESOURCEA(static_cast<host::WORD>(set->currentIcon)),
+                             host::IMAGE_ICON_TYPE, 32, 32, 0));
+        CStatusObject::ReleasePictureSet(std::move(set));
+    }
+    host::ShowNotifyBalloon(PrinterKeyName(), title, message, kind, icon);
+    if (icon != nullptr)
+        host::DestroyIcon(icon);
 }
