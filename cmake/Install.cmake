@@ -33,23 +33,27 @@ function(orb_install_module)
     cmake_parse_arguments(M "" "DESTINATION;RPATH;COMPONENT" "TARGETS" ${ARGN})
     foreach(target IN LISTS M_TARGETS)
         set_target_properties(${target} PROPERTIES INSTALL_RPATH "${M_RPATH}")
-        install(TARGETS ${target} RUNTIME DESTINATION ${M_DESTINATION} LIBRARY DESTINATION ${M_DESTINATION}
-                COMPONENT ${M_COMPONENT})
+        install(TARGETS ${target} RUNTIME DESTINATION ${M_DESTINATION} COMPONENT ${M_COMPONENT}
+                LIBRARY DESTINATION ${M_DESTINATION} COMPONENT ${M_COMPONENT})
     endforeach()
 endfunction()
 
-# orb_install_resource_file(DESTINATION dir TARGETS target...): resource-only libraries (ORB_FILE).
+# orb_install_resource_file(DESTINATION dir [COMPONENT c] TARGETS target...): resource-only libraries
+# (their ORB_FILE), in component "orb" unless told.
 function(orb_install_resource_file)
-    cmake_parse_arguments(R "" "DESTINATION" "TARGETS" ${ARGN})
+    cmake_parse_arguments(R "" "DESTINATION;COMPONENT" "TARGETS" ${ARGN})
+    if(NOT R_COMPONENT)
+        set(R_COMPONENT orb)
+    endif()
     foreach(target IN LISTS R_TARGETS)
         get_target_property(file ${target} ORB_FILE)
-        install(FILES ${file} DESTINATION ${R_DESTINATION} COMPONENT orb)
+        install(FILES ${file} DESTINATION ${R_DESTINATION} COMPONENT ${R_COMPONENT})
     endforeach()
 endfunction()
 
 set(CPACK_PACKAGE_NAME orb)
 set(CPACK_PACKAGE_VERSION ${ORB_VERSION})
-set(CPACK_PACKAGE_CONTACT "orb developers <orb@localhost>")
+set(CPACK_PACKAGE_CONTACT "orb developers <orb@example.org>")
 set(CPACK_PACKAGE_VENDOR "orb")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_GENERATOR DEB)
@@ -72,8 +76,10 @@ if(ORB_I386)
                                driver_RecordingOutputModule driver_NullOutputModule driver_NO1414
                                driver_NOOUT100 driver_NOOUT101)
     orb_install_module(DESTINATION ${driver_lib} RPATH "$ORIGIN" COMPONENT orb-driver TARGETS dsplhost)
-    install(FILES ${CMAKE_SOURCE_DIR}/outside/driver/NULLDRAW.INI DESTINATION ${driver_lib}/driver
-            COMPONENT orb-driver)
+    # The driver's folder keeps its resource module and configuration files beside the modules.
+    orb_install_resource_file(DESTINATION ${driver_lib}/driver COMPONENT orb-driver TARGETS driver_resources)
+    install(FILES ${CMAKE_SOURCE_DIR}/outside/driver/NULLDRAW.INI ${CMAKE_SOURCE_DIR}/outside/driver/ORBDRV.INI
+            DESTINATION ${driver_lib}/driver COMPONENT orb-driver)
     install(FILES ${ORB_PACKAGING_DIR}/copyright DESTINATION share/doc/orb-driver COMPONENT orb-driver)
     install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION share/doc/orb-driver
             COMPONENT orb-driver)
@@ -83,7 +89,7 @@ if(ORB_I386)
     set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE i386)
     set(CPACK_DEBIAN_ORB-DRIVER_PACKAGE_NAME orb-driver)
     set(CPACK_DEBIAN_ORB-DRIVER_DESCRIPTION
-        "page printer support suite - 32-bit driver pieces\n The rendering module (dsplmod) of the printer driver and the driver stand-ins\n that load it, built for i386.")
+        "page printer support suite - 32-bit driver pieces\nThe rendering module (dsplmod) of the printer driver and the driver stand-ins\nthat load it, built for i386.")
 else()
     orb_install_program(orbmon sheetprt orbstat orbsim orbspool orbreg orbui orbrc emfgen)
     install(TARGETS host_base LIBRARY DESTINATION lib/orb COMPONENT orb)
@@ -141,7 +147,7 @@ else()
     set(CPACK_DEBIAN_ORB_PACKAGE_CONTROL_STRICT_PERMISSION ON)
     set(CPACK_DEBIAN_ORB_PACKAGE_SUGGESTS "orb-driver")
     set(CPACK_DEBIAN_ORB_DESCRIPTION
-        "page printer support suite\n The status monitor (orbmon), the status sheet printer (sheetprt), the\n communication library, a simulated printer (orbsim) and the command-line\n tools of the suite.")
+        "page printer support suite\nThe status monitor (orbmon), the status sheet printer (sheetprt), the\ncommunication library, a simulated printer (orbsim) and the command-line\ntools of the suite.")
 endif()
 
 # The Debian changelog, compressed reproducibly.
