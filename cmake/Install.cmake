@@ -121,12 +121,13 @@ else()
     add_custom_target(orb_manuals ALL DEPENDS ${compressed})
     install(FILES ${compressed} DESTINATION share/man/man1 COMPONENT orb)
 
-    # Desktop files (naming the launcher by the prefix's path) and icons.
-    set(ORB_LIBEXEC ${CMAKE_INSTALL_PREFIX}/lib/orb)
+    # Desktop files, naming the launcher by the prefix the installation is made for (cpack installs for
+    # its own prefix, so the path is written at install time) and icons.
     foreach(entry IN ITEMS orb-monitor orb-preferences)
-        configure_file(${ORB_PACKAGING_DIR}/desktop/${entry}.desktop.in ${CMAKE_BINARY_DIR}/packaging/${entry}.desktop
-                       @ONLY)
-        install(FILES ${CMAKE_BINARY_DIR}/packaging/${entry}.desktop DESTINATION share/applications COMPONENT orb)
+        install(CODE "set(ORB_LIBEXEC \"\${CMAKE_INSTALL_PREFIX}/lib/orb\")
+configure_file(\"${ORB_PACKAGING_DIR}/desktop/${entry}.desktop.in\"
+               \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/share/applications/${entry}.desktop\" @ONLY)"
+                COMPONENT orb)
     endforeach()
     foreach(size IN ITEMS 16 32 48 64 128 256)
         foreach(icon IN ITEMS orb-monitor orb-preferences)
@@ -148,6 +149,16 @@ else()
     set(CPACK_DEBIAN_ORB_PACKAGE_SUGGESTS "orb-driver")
     set(CPACK_DEBIAN_ORB_DESCRIPTION
         "page printer support suite\nThe status monitor (orbmon), the status sheet printer (sheetprt), the\ncommunication library, a simulated printer (orbsim) and the command-line\ntools of the suite.")
+endif()
+
+# Tests of what is installed: the manual pages and desktop files (sources), and the package built from
+# this tree, unpacked into a scratch root and run from there (native, not the sanitizer tree).
+if(ORB_TESTS AND NOT ORB_I386 AND NOT ORB_SANITIZE)
+    add_test(NAME Packaging.ManualsLintClean COMMAND ${ORB_PACKAGING_DIR}/tests/manuals ${CMAKE_SOURCE_DIR})
+    add_test(NAME Packaging.DesktopFilesValidate COMMAND ${ORB_PACKAGING_DIR}/tests/desktop-files ${CMAKE_SOURCE_DIR})
+    add_test(NAME Packaging.InstalledPackageRuns COMMAND ${ORB_PACKAGING_DIR}/tests/installed-package ${CMAKE_BINARY_DIR})
+    set_tests_properties(Packaging.ManualsLintClean Packaging.DesktopFilesValidate Packaging.InstalledPackageRuns
+                         PROPERTIES SKIP_RETURN_CODE 77)
 endif()
 
 # The Debian changelog, compressed reproducibly.

@@ -4,14 +4,16 @@
 orb-monitor is the status window's icon (resources/orbmon/pictures/621.ico), orb-preferences the
 preferences' first tray icon (resources/orbmon/pictures/prefs/700.ico). Each size comes from the icon's
 own 16 x 16 or 32 x 32 image, enlarged by whole pixels (the pictures are pixel drawings, so they stay
-sharp). Run it in this folder after a change of the pictures and commit the files it writes; it needs
-nothing beyond Python.
+sharp). Run it after a change of the pictures and commit the files it writes (into this folder, or the
+folder given as its argument); it needs nothing beyond Python.
 """
 import os
 import struct
+import sys
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = sys.argv[1] if len(sys.argv) > 1 else HERE
 PICTURES = os.path.join(HERE, "..", "..", "resources", "orbmon", "pictures")
 ICONS = {"orb-monitor": os.path.join(PICTURES, "621.ico"), "orb-preferences": os.path.join(PICTURES, "prefs", "700.ico")}
 # size: (source image size, factor)
@@ -56,5 +58,5 @@ for name, source in ICONS.items():
     images = read_ico(source)
     for size, (base, factor) in SIZES.items():
         rows = [[p for p in row for _ in range(factor)] for row in images[base] for _ in range(factor)]
-        os.makedirs(os.path.join(HERE, str(size)), exist_ok=True)
-        write_png(os.path.join(HERE, str(size), name + ".png"), rows)
+        os.makedirs(os.path.join(OUT, str(size)), exist_ok=True)
+        write_png(os.path.join(OUT, str(size), name + ".png"), rows)
