@@ -152,8 +152,12 @@ configure_file(\"${ORB_PACKAGING_DIR}/desktop/${entry}.desktop.in\"
 endif()
 
 # Tests of what is installed: the manual pages and desktop files (sources), and the package built from
-# this tree, unpacked into a scratch root and run from there (native, not the sanitizer tree).
-if(ORB_TESTS AND NOT ORB_I386 AND NOT ORB_SANITIZE)
+# each tree, unpacked into a scratch root and run from there (not in the sanitizer trees).
+if(ORB_TESTS AND ORB_I386 AND NOT ORB_SANITIZE)
+    add_test(NAME Packaging.InstalledDriverPackageRenders
+             COMMAND ${ORB_PACKAGING_DIR}/tests/installed-driver-package ${CMAKE_BINARY_DIR})
+    set_tests_properties(Packaging.InstalledDriverPackageRenders PROPERTIES SKIP_RETURN_CODE 77)
+elseif(ORB_TESTS AND NOT ORB_SANITIZE)
     add_test(NAME Packaging.ManualsLintClean COMMAND ${ORB_PACKAGING_DIR}/tests/manuals ${CMAKE_SOURCE_DIR})
     add_test(NAME Packaging.DesktopFilesValidate COMMAND ${ORB_PACKAGING_DIR}/tests/desktop-files ${CMAKE_SOURCE_DIR})
     add_test(NAME Packaging.InstalledPackageRuns COMMAND ${ORB_PACKAGING_DIR}/tests/installed-package ${CMAKE_BINARY_DIR})
