@@ -35,12 +35,27 @@ std::string EnsureDirectory(const std::string& dir) {
     return dir;
 }
 
-// Runs the installation's first-start step for `root` (missing) and waits for it. An installed program
-// lives in PREFIX/bin; the step in PREFIX/lib/orb. A program elsewhere (a build tree) has none.
-void RunFirstStart(const std::string& root, bool userPartOnly) {
-    const std::string step = ProgramDirectory() + "/../lib/orb/orb-first-start";
-    if (::access(step.c_str(), X_OK) != 0)
-        return;
+// The installation's first-start step: an installed program lives in PREFIX/bin, the step in
+// PREFIX/lib/orb. Empty for a program elsewhere (a build tree), which has none. The program's place does
+// not change while it runs, so it is looked up once.
+const std::string& FirstStartStep() {
+    static const std::string step = [] {
+        std::string path = ProgramDirectory() + "/../lib/orb/orb-first-start";
+        return ::access(path.c_str(), X_OK) == 0 ? path : std::string{};
+    }();
+    return step;
+}
+
+// Whether `root` holds no installation yet: missing, or an empty directory (as mktemp -d leaves it).
+bool HoldsNoInstallation(const std::string& root) {
+    std::error_code error;
+    if (!fs::exists(root, error))
+        return !error;
+    return fs::is_directory(root, error) && fs::is_empty(root, error) && !error;
+}
+
+// Runs the first-start step for `root` and waits for it.
+void RunFirstStart(const std::string& step, const std::string& root, bool userPartOnly) {
     std::vector<std::string> words = {step};
     if (userPartOnly)
         words.emplace_back("--user");
@@ -80,9 +95,8 @@ std::string InstallRoot() {
             root = (home.empty() ? std::string("/tmp") : home) + "/.local/share/orb";
         }
     }
-    std::error_code error;
-    if (!fs::exists(root, error) && !error)
-        RunFirstStart(root, !MachineRoot().empty());
+    if (const std::string& step = FirstStartStep(); !step.empty() && HoldsNoInstallation(root))
+        RunFirstStart(step, root, !MachineRoot().empty());
     return EnsureDirectory(root);
 }
 

@@ -7,10 +7,10 @@
 namespace host {
 
 // The user's root directory: $ORB_ROOT, else $XDG_DATA_HOME/orb, else ~/.local/share/orb. Read on every
-// call, so a test that sets ORB_ROOT sees its own machine at once. When the directory does not exist
-// and the program runs from an installation (PREFIX/bin/program beside PREFIX/lib/orb/orb-first-start),
-// the first start lays the user's installation from the installed data; otherwise, or when that fails,
-// the directory is created empty.
+// call, so a test that sets ORB_ROOT sees its own machine at once. When the directory does not exist or
+// is empty and the program runs from an installation (PREFIX/bin/program beside
+// PREFIX/lib/orb/orb-first-start), the first start lays the user's installation from the installed
+// data; otherwise, or when that fails, the directory is created empty.
 std::string InstallRoot();
 
 // The machine's shared state directory when this is a machine-wide installation: ORB_ROOT unset and
