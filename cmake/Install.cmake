@@ -140,7 +140,6 @@ configure_file(\"${ORB_PACKAGING_DIR}/desktop/${entry}.desktop.in\"
     install(FILES ${ORB_PACKAGING_DIR}/tmpfiles/orb.conf DESTINATION lib/tmpfiles.d COMPONENT orb)
     install(FILES ${ORB_PACKAGING_DIR}/copyright DESTINATION share/doc/orb COMPONENT orb)
     install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION share/doc/orb COMPONENT orb)
-    install(FILES ${ORB_PACKAGING_DIR}/lintian/orb DESTINATION share/lintian/overrides COMPONENT orb)
 
     set(CPACK_COMPONENTS_ALL orb)
     set(CPACK_DEBIAN_ORB_PACKAGE_NAME orb)
