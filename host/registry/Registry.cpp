@@ -100,8 +100,11 @@ std::string UserFileName(const std::string& user) {
 // The store of a predefined key; the root is read anew on every call, so each test sees its own machine.
 LONG PredefinedStore(HKEY key, std::shared_ptr<RegistrySqlite>& store) {
     const bool machine = key != HKEY_CURRENT_USER;
-    const std::string path =
-        InstallRoot() + "/registry/" + (machine ? "machine.db" : UserFileName(CurrentUserName()));
+    // HKEY_LOCAL_MACHINE is the machine's (shared in a machine-wide installation), HKEY_CURRENT_USER the
+    // user's.
+    const std::string folder = machine ? RootSubdirectory("registry") : UserSubdirectory("registry");
+    const std::string path = folder + "/" + (machine ? "machine.db" : UserFileName(CurrentUserName()));
+    // Whether the store may be written (the file's or the folder's rights) is the store's to find out.
     return RegistrySqlite::Shared(path, ReadOnlyBySetting(machine), store);
 }
 
