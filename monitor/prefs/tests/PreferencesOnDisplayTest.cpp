@@ -12,6 +12,7 @@
 
 #include <X11/keysym.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -72,6 +73,13 @@ protected:
     }
     // Lets what the last input set going (a window manager's focus, a new window) settle first.
     static void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(200)); }
+    // The screen as the user sees it, kept in $PREFS_SNAPSHOTS/NAME.png when that is set (docs/).
+    void Picture(const char* name) {
+        if (const char* keep = std::getenv("PREFS_SNAPSHOTS")) {
+            Settle();
+            orbtest::RunProgram(SCREEN_PICTURE, {std::string(keep) + "/" + name + (GetParam() ? "-openbox" : "") + ".png"});
+        }
+    }
     bool Gone(const char* className) {
         for (int i = 0; i < displaytest::kSettleSteps; ++i) {
             if (host::FindWindowA(className, nullptr) == nullptr)
@@ -94,6 +102,7 @@ TEST_P(PreferencesOnDisplay, HelpComesAsAUserAsksForIt) {
     Settle();
     Chord({XK_F1});
     EXPECT_EQ(ShownText("HostHelpPopup").rfind("Choose which events bring up the status window", 0), 0u);
+    Picture("preferences-whats-this");
     Chord({XK_Escape});
     EXPECT_TRUE(Gone("HostHelpPopup")) << "the next key closes the popup";
 
