@@ -1,3 +1,4 @@
+// sheetprt's application object: its start-up reads the settings file and prints the sheet.
 #include "sheet/CSheetPrtApp.h"
 
 #include "host/base/Files.h"

@@ -1,3 +1,4 @@
+// The application object's frame: the one object per program and the entry that runs its start-up.
 #include "sheet/CWinApp.h"
 
 #include <cassert>

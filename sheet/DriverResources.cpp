@@ -1,3 +1,4 @@
+// Reading the model's memory sizes and the paper names from the driver's resource module.
 #include "sheet/DriverResources.h"
 
 #include "host/base/CodePage.h"

@@ -1,3 +1,4 @@
+// Drawing the sheet's level gauge and consumables notices.
 #include "sheet/SheetDrawing.h"
 
 #include "host/base/CodePage.h"

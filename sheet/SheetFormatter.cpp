@@ -1,3 +1,4 @@
+// The texts of the sheet's items by their formatting type: codes, numbers, papers, memory, levels.
 #include "sheet/SheetFormatter.h"
 
 #include "host/base/module/Resource.h"

@@ -1,3 +1,4 @@
+// The item tables: where and how each item of the settings file is printed, per model.
 #include "sheet/SheetItemTable.h"
 
 #include "sheet/SheetTexts.h"

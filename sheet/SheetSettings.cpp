@@ -1,3 +1,4 @@
+// Reading the settings file of one status sheet: the driver, printer, model and items.
 #include "sheet/SheetSettings.h"
 
 #include "host/base/Files.h"

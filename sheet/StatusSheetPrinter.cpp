@@ -1,3 +1,4 @@
+// Printing one status sheet: the device mode, the page template and the items written over it.
 #include "sheet/StatusSheetPrinter.h"
 
 #include "host/base/module/Resource.h"

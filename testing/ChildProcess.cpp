@@ -1,3 +1,4 @@
+// A test's child program: its output read line by line, ended and waited for by process id.
 #include "testing/ChildProcess.h"
 
 #include <chrono>

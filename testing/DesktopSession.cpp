@@ -1,3 +1,4 @@
+// A test's own desktop session: a private D-Bus bus, Xvfb and dunst, ended by their process ids.
 #include "testing/DesktopSession.h"
 
 #include "testing/RunProgram.h"

@@ -1,3 +1,4 @@
+// Running a program of the suite from a test without a shell and collecting its output and status.
 #include "testing/RunProgram.h"
 
 #include <poll.h>

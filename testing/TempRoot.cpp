@@ -1,3 +1,4 @@
+// A test's private installation root: a fresh directory ORB_ROOT points at while it lives.
 #include "testing/TempRoot.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The benchmark report that ends with each measurement's ratio against its peer of the same run.
 #include "bench/ratio/RatioReporter.h"
 
 #include "bench/ratio/RatioLine.h"

@@ -1,3 +1,4 @@
+// What the fuzz targets share: invariant checks, the fuzzing process's private root, input readers.
 #include "fuzz/support/FuzzSupport.h"
 
 #include <filesystem>

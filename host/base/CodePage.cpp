@@ -1,3 +1,4 @@
+// The system code page (1252 or 932) and conversions between it, UTF-16 and UTF-8 through iconv.
 #include "host/base/CodePage.h"
 
 #include "host/base/LastError.h"

@@ -1,3 +1,4 @@
+// Files and directories by Windows path: CreateFileA and its kin, searches, copies, moves, deletes.
 #include "host/base/Files.h"
 
 #include "host/base/Handle.h"

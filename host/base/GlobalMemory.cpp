@@ -1,3 +1,4 @@
+// The global and local heaps: fixed and moveable blocks behind a checked header on the C heap.
 #include "host/base/GlobalMemory.h"
 
 #include "host/base/LastError.h"

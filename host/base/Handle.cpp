@@ -1,3 +1,4 @@
+// The process's handle table: inserting, referencing and closing kernel object handles.
 #include "host/base/Handle.h"
 
 #include "host/base/LastError.h"

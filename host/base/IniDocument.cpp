@@ -1,3 +1,4 @@
+// Parsing, searching, editing and writing back the lines of one profile (INI) file.
 #include "host/base/IniDocument.h"
 
 #include "host/base/NoCase.h"

@@ -1,3 +1,4 @@
+// GetLastError and SetLastError: the calling thread's last-error code.
 #include "host/base/LastError.h"
 
 namespace host {

@@ -1,3 +1,4 @@
+// Case-blind comparison and wildcard matching of code page text, double-byte characters kept whole.
 #include "host/base/NoCase.h"
 
 #include "host/base/CodePage.h"

@@ -1,3 +1,4 @@
+// Mapping Windows paths onto the installation root's virtual drive, names found without case.
 #include "host/base/Paths.h"
 
 #include "host/base/CodePage.h"

@@ -1,3 +1,4 @@
+// The Windows error code for an errno of a file-system call, and SetLastError from it.
 #include "host/base/PosixError.h"
 
 #include "host/base/LastError.h"

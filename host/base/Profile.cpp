@@ -1,3 +1,4 @@
+// The profile (INI) functions: reading and writing keys and sections of profile files and win.ini.
 #include "host/base/Profile.h"
 
 #include "host/base/IniDocument.h"

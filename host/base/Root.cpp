@@ -1,3 +1,4 @@
+// Where an installation's state lives: the user's root, the machine-wide root and the first start.
 #include "host/base/Root.h"
 
 #include "host/base/module/ModuleSearch.h"

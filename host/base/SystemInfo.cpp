@@ -1,3 +1,4 @@
+// Facts about the machine and session (version, user, computer name, time) from settings or the system.
 #include "host/base/SystemInfo.h"
 
 #include "host/base/CodePage.h"

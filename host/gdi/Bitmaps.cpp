@@ -1,3 +1,4 @@
+// Device bitmaps from DIBs, and the block transfers between device contexts (BitBlt, StretchBlt).
 #include "host/gdi/Bitmaps.h"
 
 #include "host/base/LastError.h"

@@ -1,3 +1,4 @@
+// Reading device-independent bitmaps into 0x00RRGGBB pixels and writing pixels back as DIB rows.
 #include "host/gdi/Dib.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Enhanced metafiles from their bytes: checked records, the header, and playback into a DC's rectangle.
 #include "host/gdi/EnhMetaFile.h"
 
 #include "host/base/LastError.h"

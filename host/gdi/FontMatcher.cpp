@@ -1,3 +1,4 @@
+// Matching a LOGFONTA to an installed font through fontconfig, Japanese faces to the IPA fonts.
 #include "host/gdi/FontMatcher.h"
 
 #include "host/base/CodePage.h"

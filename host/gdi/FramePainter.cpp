@@ -1,3 +1,4 @@
+// Painting a window's frame, caption, icon, title and close box in the classic look.
 #include "host/gdi/FramePainter.h"
 
 #include "host/gdi/Drawing.h"

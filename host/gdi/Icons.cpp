@@ -1,3 +1,4 @@
+// Icon objects: made from mask and colour bitmaps, scaled, read back and drawn with their masks.
 #include "host/gdi/Icons.h"
 
 #include "host/base/LastError.h"

@@ -1,3 +1,4 @@
+// Image lists: strips of bitmaps or icons cut into masked images and drawn by index.
 #include "host/gdi/ImageList.h"
 
 #include "host/base/LastError.h"

@@ -1,3 +1,4 @@
+// The invalid areas of this process's windows: added, validated, taken for WM_PAINT and forgotten.
 #include "host/gdi/InvalidAreas.h"
 
 #include "host/gdi/Rects.h"

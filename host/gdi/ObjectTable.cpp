@@ -1,3 +1,4 @@
+// The handles of this process's drawing objects and device contexts, with the stock objects.
 #include "host/gdi/ObjectTable.h"
 
 #include "host/gdi/DeviceContext.h"

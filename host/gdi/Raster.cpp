@@ -1,3 +1,4 @@
+// Ternary raster operations combining pattern, source and destination pixels of a DC.
 #include "host/gdi/Raster.h"
 
 #include "host/gdi/Gdi.h"

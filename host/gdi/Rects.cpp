@@ -1,3 +1,4 @@
+// The rectangle and point helpers: SetRect, InflateRect, IntersectRect, PtInRect and their kin.
 #include "host/gdi/Rects.h"
 
 #include <algorithm>

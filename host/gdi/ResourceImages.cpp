@@ -1,3 +1,4 @@
+// LoadIconA, LoadBitmapA and LoadImageA from module resources, shared images, and the system icons.
 #include "host/gdi/ResourceImages.h"
 
 #include "host/base/LastError.h"

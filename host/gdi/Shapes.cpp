@@ -1,3 +1,4 @@
+// Lines, rectangles, ellipses, polygons, fills, edges and pixels drawn through cairo with pens and brushes.
 #include "host/gdi/Drawing.h"
 
 #include "host/gdi/DeviceContext.h"

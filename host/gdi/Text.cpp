@@ -1,3 +1,4 @@
+// TextOutA, ExtTextOutA, text extents and metrics of code page strings through pango.
 #include "host/gdi/Text.h"
 
 #include "host/base/CodePage.h"

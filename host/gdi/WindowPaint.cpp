@@ -1,3 +1,4 @@
+// Window DCs, BeginPaint and EndPaint, invalidation and snapshots of the windows' kept pixels.
 #include "host/gdi/WindowPaint.h"
 
 #include "host/base/LastError.h"

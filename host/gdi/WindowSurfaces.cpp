@@ -1,3 +1,4 @@
+// The kept pixels of each top-level window of this process, made, found and dropped.
 #include "host/gdi/WindowSurfaces.h"
 
 #include "host/window/WindowApi.h"

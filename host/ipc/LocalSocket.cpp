@@ -1,3 +1,4 @@
+// Local byte streams between an installation's processes: listening, connecting, reads bounded in time.
 #include "host/ipc/LocalSocket.h"
 
 #include "host/base/Root.h"

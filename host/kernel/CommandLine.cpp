@@ -1,3 +1,4 @@
+// Splitting command-line text by the Windows rules, joining arguments back, and GetCommandLineA.
 #include "host/kernel/CommandLine.h"
 
 #include <atomic>

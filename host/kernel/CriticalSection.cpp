@@ -1,3 +1,4 @@
+// Critical sections: recursive in-process locks in the caller's storage.
 #include "host/kernel/CriticalSection.h"
 
 #include "host/kernel/Thread.h"

@@ -1,3 +1,4 @@
+// CreateEvent, OpenEvent, SetEvent and ResetEvent: manual- and auto-reset events, named across a root.
 #include "host/kernel/Event.h"
 
 #include "host/base/LastError.h"

@@ -1,3 +1,4 @@
+// CreateFileMapping, OpenFileMapping and views: shared memory sections, named across a root.
 #include "host/kernel/FileMapping.h"
 
 #include "host/base/LastError.h"

@@ -1,3 +1,4 @@
+// CreateMutex, OpenMutex and ReleaseMutex: recursive mutexes, named across a root, abandoned by dead owners.
 #include "host/kernel/Mutex.h"
 
 #include "host/base/LastError.h"

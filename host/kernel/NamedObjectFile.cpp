@@ -1,3 +1,4 @@
+// The file under $ORB_ROOT/run that carries a named mutex or section and its lifetime across processes.
 #include "host/kernel/NamedObjectFile.h"
 
 #include "host/base/LastError.h"

@@ -1,3 +1,4 @@
+// Checking names of named kernel objects and encoding them into file names of the root's directory.
 #include "host/kernel/ObjectName.h"
 
 #include "host/kernel/KernelTypes.h"

@@ -1,3 +1,4 @@
+// CreateProcessA, OpenProcess, exit codes and termination: processes started without a shell.
 #include "host/kernel/Process.h"
 
 #include "host/base/LastError.h"

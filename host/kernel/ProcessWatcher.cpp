@@ -1,3 +1,4 @@
+// The thread that notices watched processes end, reaps the children and wakes their waits.
 #include "host/kernel/ProcessWatcher.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// CreateThread, thread handles and ids, suspension and exit codes.
 #include "host/kernel/Thread.h"
 
 #include "host/base/LastError.h"

@@ -1,3 +1,4 @@
+// WaitForSingleObject, WaitForMultipleObjects and Sleep.
 #include "host/kernel/Wait.h"
 
 #include "host/base/LastError.h"

@@ -1,3 +1,4 @@
+// One blocked wait as the signallers see it: its objects, its thread, the result it was served.
 #include "host/kernel/WaitBlock.h"
 
 #include "host/kernel/KernelTypes.h"

@@ -1,3 +1,4 @@
+// The base of waitable objects: the one kernel lock, signalled states and the wait loop.
 #include "host/kernel/Waitable.h"
 
 #include "host/base/LastError.h"

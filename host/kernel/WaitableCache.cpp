@@ -1,3 +1,4 @@
+// A thread's last few mutex and event handles, found again without the process's handle table.
 #include "host/kernel/WaitableCache.h"
 
 #include "host/kernel/Event.h"

@@ -1,3 +1,4 @@
+// Folding key and value names to the form they compare in, and splitting key paths into names.
 #include "host/registry/KeyName.h"
 
 #include "host/base/CodePage.h"

@@ -1,3 +1,4 @@
+// The registry functions: opening, creating, enumerating and deleting keys and their typed values.
 #include "host/registry/Registry.h"
 
 #include "host/base/Handle.h"

@@ -1,3 +1,4 @@
+// One registry store in SQLite: its schema, the reads and writes, and retries while another holds it.
 #include "host/registry/RegistrySqlite.h"
 
 #include "host/registry/KeyName.h"

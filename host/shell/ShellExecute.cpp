@@ -1,3 +1,4 @@
+// ShellExecuteA: opening a document or address with the program the desktop associates with it.
 #include "host/shell/ShellExecute.h"
 
 #include "host/base/Files.h"

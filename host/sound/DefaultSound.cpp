@@ -1,3 +1,4 @@
+// The short soft beep that plays in place of a sound that cannot be found.
 #include "host/sound/DefaultSound.h"
 
 #include <cmath>

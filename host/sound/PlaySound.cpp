@@ -1,3 +1,4 @@
+// PlaySoundA: the process's one sound from a file, resource or memory, started, replaced and stopped.
 #include "host/sound/Sound.h"
 
 #include "host/base/Paths.h"

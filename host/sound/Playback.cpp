@@ -1,3 +1,4 @@
+// Playing one sound on its own worker thread, in pieces, until its end or a stop.
 #include "host/sound/Playback.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The silent output: a clock that takes a sound's time when no ALSA device plays it.
 #include "host/sound/SoundOutput.h"
 
 #include <chrono>

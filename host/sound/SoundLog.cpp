@@ -1,3 +1,4 @@
+// Writing one line per sound event into the log the setting ORB_SOUND_LOG names.
 #include "host/sound/SoundLog.h"
 
 #include "host/base/Paths.h"

@@ -1,3 +1,4 @@
+// Checking a RIFF/WAVE image and taking out its format and PCM samples.
 #include "host/sound/WaveData.h"
 
 #include <cstdint>

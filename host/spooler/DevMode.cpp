@@ -1,3 +1,4 @@
+// The printer's DEVMODEA: the driver's default, merging a caller's fields, and DocumentPropertiesA.
 #include "host/spooler/DevMode.h"
 
 #include "host/base/LastError.h"

@@ -1,3 +1,4 @@
+// The spool's job files: new job ids, job descriptions and data written, read, listed and deleted.
 #include "host/spooler/JobStore.h"
 
 #include "host/base/Root.h"

@@ -1,3 +1,4 @@
+// The spooler's printers in the machine's registry: adding, finding, listing and removing them.
 #include "host/spooler/PrinterStore.h"
 
 #include "host/base/CodePage.h"

@@ -1,3 +1,4 @@
+// The spooler functions: OpenPrinterA, GetPrinterA, EnumJobsA, documents, pause and resume.
 #include "host/spooler/Spooler.h"
 
 #include "host/base/Handle.h"

@@ -1,3 +1,4 @@
+// The diagnostic trace: scopes writing indented, time-stamped entries and dumps into "C:\ORB3.LOG".
 #include "monitor/bidi/CTraceScope.h"
 
 #include "host/base/Files.h"

@@ -1,3 +1,4 @@
+// The process-wide binding to the communication library: loading, initialising and releasing it.
 #include "monitor/bidi/CTwApiBase.h"
 
 #include "monitor/bidi/CTraceScope.h"

@@ -1,3 +1,4 @@
+// A client bound to one printer: choosing, opening, using and closing its channel.
 #include "monitor/bidi/CTwApiChannel.h"
 
 #include "monitor/bidi/TwApiFunctions.h"

@@ -1,3 +1,4 @@
+// One user of the communication library: each call made under the library lock, its result kept.
 #include "monitor/bidi/CTwApiClient.h"
 
 CTwApiClient::CTwApiClient() : m_pBase(&CTwApiBase::Instance()) {

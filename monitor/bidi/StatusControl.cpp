@@ -1,3 +1,4 @@
+// Sending printer control commands on the command channel and reading the printer's answers.
 #include "monitor/bidi/StatusControl.h"
 
 #include "monitor/bidi/CTraceScope.h"

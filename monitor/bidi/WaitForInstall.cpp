@@ -1,3 +1,4 @@
+// Waiting for the installation program's environment check window to go before the library loads.
 #include "monitor/bidi/WaitForInstall.h"
 
 #include "monitor/bidi/CTraceScope.h"

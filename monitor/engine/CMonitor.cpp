@@ -1,3 +1,4 @@
+// The monitor controller: monitoring here or handing the request to the copy already showing it.
 #include "monitor/engine/CMonitor.h"
 
 #include "monitor/bidi/CTraceScope.h"

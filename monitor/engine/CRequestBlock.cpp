@@ -1,3 +1,4 @@
+// Building and reading the request block one copy of orbmon hands another in WM_COPYDATA.
 #include "monitor/engine/CRequestBlock.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Holding the shown status against newer ones until the printer acted or a weightier status comes.
 #include "monitor/engine/CStatusStopper.h"
 
 #include "monitor/bidi/CTraceScope.h"

@@ -1,3 +1,4 @@
+// The status thread: polling the printer over a status channel and announcing each result.
 #include "monitor/engine/CStatusThread.h"
 
 #include "monitor/bidi/CTraceScope.h"

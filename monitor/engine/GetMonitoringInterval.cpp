@@ -1,3 +1,4 @@
+// The status poll interval from the driver's timer values in the profile's driver key.
 #include "monitor/engine/GetMonitoringInterval.h"
 
 #include "monitor/startup/CPrinterProfile.h"

@@ -1,3 +1,4 @@
+// Decoding and encoding the length field of a BER element in its short and long forms.
 #include "monitor/netcmd/BerLength.h"
 
 #include <climits>

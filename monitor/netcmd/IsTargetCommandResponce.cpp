@@ -1,3 +1,4 @@
+// Telling the printer's answer to one of our commands from other data on the command channel.
 #include "monitor/netcmd/IsTargetCommandResponce.h"
 
 #include "monitor/netcmd/CommandObject.h"

@@ -1,3 +1,4 @@
+// The bytes of the printer control commands: local command blocks and the network command bytes.
 #include "monitor/netcmd/PrinterCommandBytes.h"
 
 using host::BYTE;

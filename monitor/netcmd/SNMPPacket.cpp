@@ -1,3 +1,4 @@
+// Reading a received SNMP version 1 message: version, community, PDU fields and its bindings.
 #include "monitor/netcmd/SNMPPacket.h"
 
 #include "monitor/netcmd/BerTag.h"

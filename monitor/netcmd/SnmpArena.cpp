@@ -1,3 +1,4 @@
+// The chunked storage of one parsed message's bytes and elements, freed together or rewound.
 #include "monitor/netcmd/SnmpArena.h"
 
 #include <limits>

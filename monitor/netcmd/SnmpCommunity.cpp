@@ -1,3 +1,4 @@
+// The SNMP community for commands: the configured registry string, else the printers' default.
 #include "monitor/netcmd/SnmpCommunity.h"
 
 #include "host/registry/Registry.h"

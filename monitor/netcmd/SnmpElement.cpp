@@ -1,3 +1,4 @@
+// Parsing a BER element and, for a constructed one, its children, bounded in depth and in its bytes.
 #include "monitor/netcmd/SnmpElement.h"
 
 #include <cstring>

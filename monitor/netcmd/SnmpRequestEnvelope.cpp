@@ -1,3 +1,4 @@
+// Building the SNMP GetRequest that carries a printer control command to a network printer.
 #include "monitor/netcmd/SnmpRequestEnvelope.h"
 
 #include "monitor/netcmd/BerLength.h"

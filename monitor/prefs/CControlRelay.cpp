@@ -1,3 +1,4 @@
+// The hand-over to the sharing agent: its control library loaded, its exports called on a thread.
 #include "monitor/prefs/CControlRelay.h"
 
 #include "monitor/bidi/CTraceScope.h"

@@ -1,3 +1,4 @@
+// The preferences' event list: a row per notification kind, its state as picture and label.
 #include "monitor/prefs/CNotifyList.h"
 
 #include "host/base/module/Resource.h"

@@ -1,3 +1,4 @@
+// The monitoring preferences dialog: notified events, sounds, the tray icon, the sharing options.
 #include "monitor/prefs/COrbEnvDlg.h"
 
 #include "monitor/bidi/CTraceScope.h"

@@ -1,3 +1,4 @@
+// The tray icon chooser: icons 700 to 702 spread evenly, the chosen one framed, greyed when off.
 #include "monitor/prefs/CTrayIconList.h"
 
 #include "monitor/toolkit/ControlSubclass.h"

@@ -1,3 +1,4 @@
+// After OK: the resident helper's Run value and command file updated or removed, and the helper started.
 #include "monitor/prefs/HelperRunEntry.h"
 
 #include "monitor/prefs/StartExe.h"

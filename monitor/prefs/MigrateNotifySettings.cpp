@@ -1,3 +1,4 @@
+// Copying the model's default notification states into a target entry's "Notify" key.
 #include "monitor/prefs/MigrateNotifySettings.h"
 
 #include "host/base/Profile.h"

@@ -1,3 +1,4 @@
+// The modeless "please wait" dialog over the preferences while the agent or setup program works.
 #include "monitor/prefs/RelayWaitDialog.h"
 
 #include "monitor/toolkit/ResourceModule.h"

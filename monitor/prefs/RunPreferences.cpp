@@ -1,3 +1,4 @@
+// The preferences mode: the dialog for one printer, then the resident helper registered and started.
 #include "monitor/prefs/RunPreferences.h"
 
 #include "monitor/prefs/COrbEnvDlg.h"

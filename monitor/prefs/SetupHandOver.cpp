@@ -1,3 +1,4 @@
+// Handing the sharing settings to the library's setup program: where it is, its command line, the wait.
 #include "monitor/prefs/SetupHandOver.h"
 
 #include "monitor/startup/CRegistryKey.h"

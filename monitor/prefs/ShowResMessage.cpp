@@ -1,3 +1,4 @@
+// A message box with its text and caption from the resource library.
 #include "monitor/prefs/ShowResMessage.h"
 
 #include "host/base/module/Resource.h"

@@ -1,3 +1,4 @@
+// Starting a program from its command line for the preferences.
 #include "monitor/prefs/StartExe.h"
 
 #include "monitor/bidi/CTraceScope.h"

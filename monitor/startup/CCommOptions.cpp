@@ -1,3 +1,4 @@
+// Reading and writing the library's own two settings (mail slots, beyond routers) as option records.
 #include "monitor/startup/CCommOptions.h"
 
 #include "monitor/bidi/CTraceScope.h"

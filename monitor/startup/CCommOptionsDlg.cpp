@@ -1,3 +1,4 @@
+// The communication options dialog: its two check boxes read from and written to the library.
 #include "monitor/startup/CCommOptionsDlg.h"
 
 #include "monitor/startup/CCommOptions.h"

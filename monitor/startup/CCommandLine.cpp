@@ -1,3 +1,4 @@
+// Parsing orbmon's options from a command line or command file, and writing command files.
 #include "monitor/startup/CCommandLine.h"
 
 #include "host/base/Files.h"

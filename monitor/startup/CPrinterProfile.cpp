@@ -1,3 +1,4 @@
+// Building and publishing the monitored printer's identity for the process at start-up.
 #include "monitor/startup/CPrinterProfile.h"
 
 #include "monitor/startup/FixedText.h"

@@ -1,3 +1,4 @@
+// The scoped registry key: opening, enumerating values, typed reads with defaults, and writes.
 #include "monitor/startup/CRegistryKey.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Accepting or rejecting a printer's given port against the port the spooler knows.
 #include "monitor/startup/ChkPrinterPort.h"
 
 #include "host/base/Profile.h"

@@ -1,3 +1,4 @@
+// The instance table the running copies of orbmon share: registering windows, probes and cleanup.
 #include "monitor/startup/InstanceTable.h"
 
 #include "host/base/Handle.h"

@@ -1,3 +1,4 @@
+// Whether the system runs terminal services, by the means each Windows version offers.
 #include "monitor/startup/IsTerminalServer.h"
 
 #include "monitor/bidi/CTraceScope.h"

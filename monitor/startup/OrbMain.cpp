@@ -1,3 +1,4 @@
+// orbmon's entry: parsing the options, the process-control modes, and the start for one printer.
 #include "monitor/startup/OrbMain.h"
 
 #include "host/base/Handle.h"

@@ -1,3 +1,4 @@
+// The resident helper program: finding it, restarting its Run entries and removing stale command files.
 #include "monitor/startup/ResidentHelper.h"
 
 #include "host/base/Files.h"

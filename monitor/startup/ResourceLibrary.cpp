@@ -1,3 +1,4 @@
+// Choosing the profile's language section and the resource library it names beside the profile file.
 #include "monitor/startup/ResourceLibrary.h"
 
 #include "host/base/Files.h"

@@ -1,3 +1,4 @@
+// Handing start-up over to its modes: the preferences dialog and the monitor runner.
 #include "monitor/startup/StartupHooks.h"
 
 #include "monitor/bidi/CTraceScope.h"

@@ -1,3 +1,4 @@
+// Building the status model's view of the monitored printer from the process's printer profile.
 #include "monitor/startup/StatusEnvironmentFromProfile.h"
 
 #include "monitor/bidi/CTraceScope.h"

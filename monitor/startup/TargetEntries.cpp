@@ -1,3 +1,4 @@
+// The per-user target entries of the monitored printers: found, created, and pruned when stale.
 #include "monitor/startup/TargetEntries.h"
 
 #include "host/base/Profile.h"

@@ -1,3 +1,4 @@
+// Turning a status block or internal status number into a status object by the status table.
 #include "monitor/status/CStatusInfo.h"
 
 #include <algorithm>

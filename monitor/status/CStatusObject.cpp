@@ -1,3 +1,4 @@
+// One status snapshot: its record, its table row and class, its pictures, updates from newer ones.
 #include "monitor/status/CStatusObject.h"
 
 #include <cstddef>

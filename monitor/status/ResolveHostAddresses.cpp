@@ -1,3 +1,4 @@
+// A computer's IPv4 addresses through the socket library loaded by name, as dotted text.
 #include "monitor/status/ResolveHostAddresses.h"
 
 #include "host/base/module/Module.h"

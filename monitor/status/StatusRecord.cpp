@@ -1,3 +1,4 @@
+// Decoding the printer's 100-byte status block into the status record.
 #include "monitor/status/StatusRecord.h"
 
 void NormalizeTraySizes(StatusRecord& record) {

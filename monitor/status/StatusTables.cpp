@@ -1,3 +1,4 @@
+// Looking up the built-in status tables: rows, classes, overlays, notification types and channels.
 #include "monitor/status/StatusTables.h"
 
 #include <cstddef>

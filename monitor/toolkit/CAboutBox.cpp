@@ -1,3 +1,4 @@
+// The about box: the versions of the driver package, its modules, this program and the library.
 #include "monitor/toolkit/CAboutBox.h"
 
 #include "monitor/bidi/CTraceScope.h"

@@ -1,3 +1,4 @@
+// The status window's owner-drawn detail button: a 3D border, a downward triangle and its caption.
 #include "monitor/toolkit/CArrowButton.h"
 
 #include "monitor/toolkit/ControlSubclass.h"

@@ -1,3 +1,4 @@
+// The consumables band of the status window, keeping its levels while the printer holds its status.
 #include "monitor/toolkit/CConsumablesView.h"
 
 #include "monitor/status/CStatusObject.h"

@@ -1,3 +1,4 @@
+// The consumables band: paper trays with size names and levels, the toner gauge and its icon.
 #include "monitor/toolkit/CConsumablesViewBase.h"
 
 #include "monitor/toolkit/CViewControls.h"

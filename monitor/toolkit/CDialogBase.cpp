@@ -1,3 +1,4 @@
+// The base of orbmon's dialogs: a modeless template dialog run by its own message loop.
 #include "monitor/toolkit/CDialogBase.h"
 
 #include "monitor/toolkit/DialogFont.h"

@@ -1,3 +1,4 @@
+// The message box for communication result -21, shown once until the code changes.
 #include "monitor/toolkit/CErrorNotice.h"
 
 #include "monitor/toolkit/ResourceModule.h"

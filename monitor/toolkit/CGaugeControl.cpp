@@ -1,3 +1,4 @@
+// The level gauge: a static control painting a bar in proportion to its value.
 #include "monitor/toolkit/CGaugeControl.h"
 
 #include "monitor/toolkit/ControlSubclass.h"

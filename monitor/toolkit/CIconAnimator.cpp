@@ -1,3 +1,4 @@
+// The icon control that cycles through its icons every 500 ms.
 #include "monitor/toolkit/CIconAnimator.h"
 
 #include "monitor/toolkit/ControlSubclass.h"

@@ -1,3 +1,4 @@
+// The status band's message part: title, message, picture, status icon and its buttons.
 #include "monitor/toolkit/CMessageView.h"
 
 #include "monitor/toolkit/CViewControls.h"

@@ -1,3 +1,4 @@
+// The printer picture control: bitmap resources painted, cycled, and overlay icons blinking on them.
 #include "monitor/toolkit/CPictureControl.h"
 
 #include "monitor/toolkit/ControlSubclass.h"

@@ -1,3 +1,4 @@
+// The read-only rich edit message display: its font, background and the keys it lets through.
 #include "monitor/toolkit/CRichTextControl.h"
 
 #include "monitor/toolkit/ControlSubclass.h"

@@ -1,3 +1,4 @@
+// Playing the status sounds from the model's sound library or the resource library.
 #include "monitor/toolkit/CSoundPlayer.h"
 
 #include "monitor/toolkit/ResourceModule.h"

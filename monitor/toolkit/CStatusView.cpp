@@ -1,3 +1,4 @@
+// The status band: the message part, the owner's name line, the close and printer control buttons.
 #include "monitor/toolkit/CStatusView.h"
 
 #include "monitor/toolkit/CViewControls.h"

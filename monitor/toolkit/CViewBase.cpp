@@ -1,3 +1,4 @@
+// The base of the status window's views: controls of one dialog created, shown and updated as a unit.
 #include "monitor/toolkit/CViewBase.h"
 
 #include "host/window/WindowApi.h"

@@ -1,3 +1,4 @@
+// Subclassing a dialog's control by a wrapper object that passes on what it does not handle.
 #include "monitor/toolkit/ControlSubclass.h"
 
 #include "host/window/WindowApi.h"

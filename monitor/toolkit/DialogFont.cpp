@@ -1,3 +1,4 @@
+// The double-byte dialog font rule, and handing a font to every control of a dialog.
 #include "monitor/toolkit/DialogFont.h"
 
 #include "host/base/SystemInfo.h"

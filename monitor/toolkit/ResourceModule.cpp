@@ -1,3 +1,4 @@
+// The model's resource library as start-up loaded it into the printer profile.
 #include "monitor/toolkit/ResourceModule.h"
 
 #include "monitor/startup/CPrinterProfile.h"

@@ -1,3 +1,4 @@
+// Reading a window's whole caption, however long, into a string.
 #include "monitor/toolkit/WindowCaption.h"
 
 #include "host/window/WindowApi.h"

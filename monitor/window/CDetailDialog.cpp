@@ -1,3 +1,4 @@
+// The detail dialog: the trouble-shooting pages of a resource, one page at a time.
 #include "monitor/window/CDetailDialog.h"
 
 #include "monitor/window/CMessageDialog.h"

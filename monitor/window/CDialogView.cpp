@@ -1,3 +1,4 @@
+// The status window's view container: which bands each form shows, its size, their stacking.
 #include "monitor/window/CDialogView.h"
 
 #include "monitor/bidi/CTraceScope.h"

@@ -1,3 +1,4 @@
+// The message dialog: one text in a plain dialog grown to fit it, OK at its bottom centre.
 #include "monitor/window/CMessageDialog.h"
 
 #include "monitor/bidi/CTraceScope.h"

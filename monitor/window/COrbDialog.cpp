@@ -1,3 +1,4 @@
+// The status window of one printer: statuses shown, notifications, commands, requests of other copies.
 #include "monitor/window/COrbDialog.h"
 
 #include "monitor/window/StatusWindowMessages.h"

@@ -1,3 +1,4 @@
+// Parsing the text form of a recorded display list into the rendering module's drawing commands.
 #include "outside/driver/DisplayList.h"
 
 #include "render/drvkeys/LittleEndian.h"

@@ -1,3 +1,4 @@
+// The stand-in driver modules' shared part: settings from the environment, call counts, the call log.
 #include "outside/driver/DriverControl.h"
 
 #include "render/drvkeys/LittleEndian.h"

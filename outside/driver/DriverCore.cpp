@@ -1,3 +1,4 @@
+// The driver core stand-in: loading the modules and driving a document through the rendering table.
 #include "outside/driver/DriverCore.h"
 
 #include "host/base/module/Module.h"

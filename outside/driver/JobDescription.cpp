@@ -1,3 +1,4 @@
+// Parsing the "key = value" text of the job a driver core stand-in renders.
 #include "outside/driver/JobDescription.h"
 
 #include <charconv>

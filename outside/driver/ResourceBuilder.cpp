@@ -1,3 +1,4 @@
+// Building the bytes of the driver resources (ModelInfo, PaperSizeTable, RenderParams) from tables.
 #include "outside/driver/ResourceBuilder.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Printing the spooler's jobs for the simulated printer one at a time, busy with each job's owner.
 #include "outside/printer-sim/JobPrinter.h"
 
 #include "host/spooler/Spooler.h"

@@ -1,3 +1,4 @@
+// The simulated printer's identity and status fields: set by assignment, described, sent as a block.
 #include "outside/printer-sim/PrinterState.h"
 
 #include "host/base/SystemInfo.h"

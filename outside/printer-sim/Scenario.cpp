@@ -1,3 +1,4 @@
+// Parsing a scenario: the people-written timeline of printer states, its labels and its mode.
 #include "outside/printer-sim/Scenario.h"
 
 #include "outside/printer-sim/PrinterState.h"

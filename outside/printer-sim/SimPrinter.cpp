@@ -1,3 +1,4 @@
+// The simulated printer's loop: serving connections, playing its scenario, printing its jobs.
 #include "outside/printer-sim/SimPrinter.h"
 
 #include "outside/printer-sim/CommandAnswer.h"

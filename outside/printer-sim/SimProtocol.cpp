@@ -1,3 +1,4 @@
+// orbsim's wire: framing, answers, and reading and writing frames on a local stream.
 #include "outside/printer-sim/SimProtocol.h"
 
 namespace orbsim {

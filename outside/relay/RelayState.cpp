@@ -1,3 +1,4 @@
+// The sharing agent's running and installed state, kept where the communication library reads it.
 #include "outside/relay/RelayState.h"
 
 #include "outside/twapi/TwSettings.h"

@@ -1,3 +1,4 @@
+// Reading and writing the library's own registry settings, and the exchange time-out from them.
 #include "outside/twapi/TwSettings.h"
 
 #include "host/registry/UniqueKey.h"

@@ -1,3 +1,4 @@
+// Copying a resource of a driver module into a zero-filled global block.
 #include "render/drvkeys/CopyResource.h"
 
 #include "host/base/GlobalMemory.h"

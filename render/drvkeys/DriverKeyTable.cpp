@@ -1,3 +1,4 @@
+// The names of the driver configuration file's numbered keys, by number.
 #include "render/drvkeys/DriverKeyTable.h"
 
 #include <array>

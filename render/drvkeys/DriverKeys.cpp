@@ -1,3 +1,4 @@
+// Reading numbered keys of the driver configuration file and building module paths from them.
 #include "render/drvkeys/DriverKeys.h"
 
 #include "host/base/Profile.h"

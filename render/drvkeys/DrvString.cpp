@@ -1,3 +1,4 @@
+// The driver key library's string length, copy, compare and memory copy helpers.
 #include "render/drvkeys/DrvString.h"
 
 #include <cstring>

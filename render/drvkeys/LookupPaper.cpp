@@ -1,3 +1,4 @@
+// Looking up a paper's entry in a copy of the driver's paper-size table.
 #include "render/drvkeys/LookupPaper.h"
 
 #include "render/drvkeys/LittleEndian.h"

@@ -1,3 +1,4 @@
+// Resetting the block's pen, brush and clip state at page start, page end and origin moves.
 #include "render/dspl/Attributes.h"
 
 #include "host/base/GlobalMemory.h"

@@ -1,3 +1,4 @@
+// Reading the host's source bitmaps and cutting rectangles of their rows into packed blocks.
 #include "render/dspl/BitmapRows.h"
 
 #include "host/base/GlobalMemory.h"

@@ -1,3 +1,4 @@
+// Loading a document's modules by driver key and freeing what the document holds.
 #include "render/dspl/DocumentResources.h"
 
 #include "host/base/GlobalMemory.h"

@@ -1,3 +1,4 @@
+// Reading ModelInfo, PaperSizeTable and RenderParams with every offset checked against the size.
 #include "render/dspl/HostResources.h"
 
 #include "render/drvkeys/LittleEndian.h"

@@ -1,3 +1,4 @@
+// Choosing the page transform, the tone curve and the band geometry for a page.
 #include "render/dspl/PageSetup.h"
 
 namespace dspl {

@@ -1,3 +1,4 @@
+// Checking a brush's pattern copy and converting its pixels to one 8-bit level each.
 #include "render/dspl/PatternLevels.h"
 
 #include "host/base/GlobalMemory.h"

@@ -1,3 +1,4 @@
+// Sending the pen, brush, glyph colour and mix to the drawing module, each value only when it changed.
 #include "render/dspl/Realize.h"
 
 #include "host/base/GlobalMemory.h"

@@ -1,3 +1,4 @@
+// The data sizes and points of the display-list records DsplPlayRecord plays.
 #include "render/dspl/RecordLayout.h"
 
 #include "render/drvkeys/LittleEndian.h"

@@ -1,3 +1,4 @@
+// Tests of resource copies: a zero-filled global block, short, empty and missing resources refused.
 #include "render/drvkeys/CopyResource.h"
 
 #include "host/base/GlobalMemory.h"

@@ -1,3 +1,4 @@
+// Tests of the driver key table: the names callers use, numbers without names, ninety-three names.
 #include "render/drvkeys/DriverKeyTable.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of driver keys: named and missing keys, sizes, module paths and their failures.
 #include "render/drvkeys/DriverKeys.h"
 
 #include "host/base/Paths.h"

@@ -1,3 +1,4 @@
+// Tests of the driver key library's string copy and compare results.
 #include "render/drvkeys/DrvString.h"
 
 #include <gtest/gtest.h>

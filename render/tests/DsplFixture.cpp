@@ -1,3 +1,4 @@
+// The rendering module tests' stand-in installation: a private root, call logs and golden files.
 #include "render/tests/DsplFixture.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Tests of the rendering module's pages: transforms and bands, tone curves, page blocks, failures.
 #include "render/tests/DsplFixture.h"
 
 #include "host/base/module/Module.h"

@@ -1,3 +1,4 @@
+// Tests of starting documents: golden call logs, optional functions, the state block, paper sizes.
 #include "render/tests/DsplFixture.h"
 
 #include "host/base/module/Module.h"

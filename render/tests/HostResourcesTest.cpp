@@ -1,3 +1,4 @@
+// Tests of the driver core's resources: records chosen, substitutes, damaged resources read in bounds.
 #include "render/dspl/HostResources.h"
 
 #include "outside/driver/ResourceBuilder.h"

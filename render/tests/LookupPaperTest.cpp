@@ -1,3 +1,4 @@
+// Tests of paper look-ups: every kind, unaligned values, pixel sizes, what cannot be found.
 #include "render/drvkeys/LookupPaper.h"
 
 #include "render/drvkeys/LittleEndian.h"

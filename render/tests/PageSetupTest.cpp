@@ -1,3 +1,4 @@
+// Tests of page set-up: the eight transform cases, tone curve levels, whole bands of 64 lines.
 #include "render/dspl/PageSetup.h"
 
 #include <gtest/gtest.h>

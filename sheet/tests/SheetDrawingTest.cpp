@@ -1,3 +1,4 @@
+// Tests of the sheet's drawn parts: a star is a filled square centred in its cell.
 #include "sheet/SheetDrawing.h"
 
 #include "host/gdi/Bitmaps.h"

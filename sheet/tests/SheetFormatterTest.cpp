@@ -1,3 +1,4 @@
+// Tests of item texts: codes and numbers, program strings, paper names, memory, levels, model tables.
 #include "sheet/SheetFormatter.h"
 
 #include "host/base/CodePage.h"

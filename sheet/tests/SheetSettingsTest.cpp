@@ -1,3 +1,4 @@
+// Tests of the settings file: items walked by size, files refused, names without terminators.
 #include "sheet/SheetSettings.h"
 
 #include "sheet/tests/SheetSettingsBytes.h"

@@ -1,3 +1,4 @@
+// The system libraries host answers itself, and the absent modules and exports a setting names.
 #include "host/base/module/BuiltinModules.h"
 
 #include "host/base/NoCase.h"

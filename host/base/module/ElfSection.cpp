@@ -1,3 +1,4 @@
+// Finding and reading one named section of a 32- or 64-bit ELF file without loading it.
 #include "host/base/module/ElfSection.h"
 
 #include <cstring>

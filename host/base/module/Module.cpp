@@ -1,3 +1,4 @@
+// The module loader: LoadLibrary, FreeLibrary, GetProcAddress and DllMain over ELF shared objects.
 #include "host/base/module/Module.h"
 
 #include "host/base/LastError.h"

@@ -1,3 +1,4 @@
+// Finding a module's file from the name a caller gives, along the Windows search order.
 #include "host/base/module/ModuleSearch.h"
 
 #include "host/base/NoCase.h"

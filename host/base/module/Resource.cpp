@@ -1,3 +1,4 @@
+// FindResource, LoadResource, LoadString and accelerator tables over a module's resources.
 #include "host/base/module/Resource.h"
 
 #include "host/base/CodePage.h"

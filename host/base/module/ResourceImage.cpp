@@ -1,3 +1,4 @@
+// Parsing and checking the resource table of one module's file, and finding entries in it.
 #include "host/base/module/ResourceImage.h"
 
 #include "host/base/module/ElfSection.h"

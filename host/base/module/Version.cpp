@@ -1,3 +1,4 @@
+// GetFileVersionInfo and VerQueryValue: a file's version resource read without loading it.
 #include "host/base/module/Version.h"
 
 #include "host/base/CodePage.h"

@@ -1,3 +1,4 @@
+// WSAStartup, WSACleanup and gethostbyname as the socket libraries export them.
 #include "host/base/module/Winsock.h"
 
 #include "host/base/LastError.h"

@@ -1,3 +1,4 @@
+// Tests of the system code page: its choice, round trips in 932 and 1252, buffer rules, bad input.
 #include "host/base/CodePage.h"
 
 #include "host/base/LastError.h"

@@ -1,3 +1,4 @@
+// Tests of the file functions: creation dispositions, failures, access, deletes, copies, special files.
 #include "host/base/Files.h"
 
 #include "host/base/Handle.h"

@@ -1,3 +1,4 @@
+// Tests of the global and local heaps: fixed and moveable blocks, growth, bad handles, injected failures.
 #include "host/base/GlobalMemory.h"
 
 #include "host/base/LastError.h"

@@ -1,3 +1,4 @@
+// Tests of the handle table: an object lives until its handle closes, double closes, scoped handles.
 #include "host/base/Handle.h"
 
 #include "host/base/LastError.h"

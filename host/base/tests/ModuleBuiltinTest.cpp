@@ -1,3 +1,4 @@
+// Tests of the built-in system libraries: answers without a file, absent exports, socket start-up.
 #include "host/base/module/Module.h"
 
 #include "host/base/LastError.h"

@@ -1,3 +1,4 @@
+// Tests of the module loader: exports by name and ordinal, search without case, DllMain, data files.
 #include "host/base/module/Module.h"
 
 #include "host/base/module/Resource.h"

@@ -1,3 +1,4 @@
+// Tests of case-blind comparison and wildcards, against a reference matcher on random input.
 #include "host/base/NoCase.h"
 
 #include "testing/ScopedEnvironment.h"

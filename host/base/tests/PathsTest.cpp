@@ -1,3 +1,4 @@
+// Tests of the virtual drive: drive C in any spelling, names without case, double-byte names, temp files.
 #include "host/base/Paths.h"
 
 #include "host/base/LastError.h"

@@ -1,3 +1,4 @@
+// Tests of the profile functions: reads, lists, writes, edits that keep the file, concurrent writers.
 #include "host/base/Profile.h"
 
 #include "host/base/LastError.h"

@@ -1,3 +1,4 @@
+// Tests of module resources: every kind found and read, icon groups, dialogs, strings by language.
 #include "host/base/module/Resource.h"
 
 #include "host/base/LastError.h"

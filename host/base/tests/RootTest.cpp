@@ -1,3 +1,4 @@
+// Tests of where each kind of state lands for each form of installation.
 #include "host/base/Root.h"
 
 #include "testing/ScopedEnvironment.h"

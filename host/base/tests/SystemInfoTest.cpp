@@ -1,3 +1,4 @@
+// Tests of the machine facts: version and its checks, session, user and computer names, tick count, time.
 #include "host/base/SystemInfo.h"
 
 #include "host/base/LastError.h"

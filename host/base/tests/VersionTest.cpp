@@ -1,3 +1,4 @@
+// Tests of version information: resource-only files, the program's own, files without any, Windows paths.
 #include "host/base/module/Version.h"
 
 #include "host/base/LastError.h"

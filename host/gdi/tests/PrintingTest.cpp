@@ -1,3 +1,4 @@
+// Tests of printer DCs: page size from the device mode, the spooled PDF job, page counts, document order.
 #include "host/gdi/Printing.h"
 
 #include "host/base/Files.h"

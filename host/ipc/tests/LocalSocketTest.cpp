@@ -1,3 +1,4 @@
+// Tests of local streams: bytes both ways, silent and closed peers, a left-over socket, shutdown.
 #include "host/ipc/LocalSocket.h"
 
 #include "testing/TempRoot.h"

@@ -1,3 +1,4 @@
+// Tests of command lines: the Windows splitting rules, join and split round trips, a child's exact text.
 #include "host/kernel/CommandLine.h"
 
 #include "HelperProcess.h"

@@ -1,3 +1,4 @@
+// Tests of critical sections: recursive entry by the owner, exclusion of other threads.
 #include "host/kernel/CriticalSection.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of events: auto and manual reset, time-outs, wakes from other threads, waits for any or all.
 #include "host/kernel/Event.h"
 
 #include "HelperProcess.h"

@@ -1,3 +1,4 @@
+// Tests of shared sections: shared views, argument checks, lifetime across processes and their deaths.
 #include "host/kernel/FileMapping.h"
 
 #include "HelperProcess.h"

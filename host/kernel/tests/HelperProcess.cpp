@@ -1,3 +1,4 @@
+// Starting the kernel tests' helper program and ending it by its own handle when its test is done.
 #include "HelperProcess.h"
 
 #include "host/base/Handle.h"

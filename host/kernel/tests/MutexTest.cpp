@@ -1,3 +1,4 @@
+// Tests of mutexes: recursive ownership, foreign releases, abandonment, named mutexes across processes.
 #include "host/kernel/Mutex.h"
 
 #include "HelperProcess.h"

@@ -1,3 +1,4 @@
+// Tests of processes: exit codes, termination, opening by id, program look-up, reaping of ended children.
 #include "host/kernel/Process.h"
 
 #include "HelperProcess.h"

@@ -1,3 +1,4 @@
+// Tests of threads: ids and exit codes, suspended starts, waits with events, forked children, bad handles.
 #include "host/kernel/Thread.h"
 
 #include "host/kernel/Event.h"

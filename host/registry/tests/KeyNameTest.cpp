@@ -1,3 +1,4 @@
+// Tests of key names: paths split into names, letters of the code page folded.
 #include "host/registry/KeyName.h"
 
 #include "host/registry/Registry.h"

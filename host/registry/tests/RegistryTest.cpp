@@ -1,3 +1,4 @@
+// Tests of the registry: Windows answers, buffer rules, creation, default values, rights, read-only stores.
 #include "host/registry/Registry.h"
 
 #include "host/base/LastError.h"

@@ -1,3 +1,4 @@
+// Tests of PlaySoundA: replacing and purging sounds, synchronous ones, defaults, resource sounds.
 #include "host/sound/Sound.h"
 
 #include "WaveImages.h"

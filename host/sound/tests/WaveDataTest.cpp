@@ -1,3 +1,4 @@
+// Tests of WAVE images: checks before playing, formats and samples taken as they stand, every truncation.
 #include "host/sound/WaveData.h"
 
 #include "WaveImages.h"

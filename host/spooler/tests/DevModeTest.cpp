@@ -1,3 +1,4 @@
+// Tests of device modes: the driver's default, merging marked fields and the private part, bad arguments.
 #include "host/spooler/DevMode.h"
 
 #include "host/spooler/PrinterHandle.h"

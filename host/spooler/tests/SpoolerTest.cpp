@@ -1,3 +1,4 @@
+// Tests of the spooler: opening printers, their information, UNC and double-byte names, jobs, pausing.
 #include "host/spooler/Spooler.h"
 
 #include "host/base/LastError.h"

@@ -1,3 +1,4 @@
+// Tests of the trace: the layout of nested scopes and dumps, the category mask.
 #include "monitor/bidi/CTraceScope.h"
 
 #include "host/base/Paths.h"

@@ -1,3 +1,4 @@
+// A stand-in for the installation program's environment check window, for the binding's tests.
 #include "monitor/bidi/tests/InstallerWindow.h"
 
 #include "host/window/WindowApi.h"

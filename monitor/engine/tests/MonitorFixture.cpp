@@ -1,3 +1,4 @@
+// The monitor controller tests' printer: profile, model file, spooler printers and jobs, plain windows.
 #include "monitor/engine/tests/MonitorFixture.h"
 
 #include "host/base/Profile.h"

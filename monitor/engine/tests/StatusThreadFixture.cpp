@@ -1,3 +1,4 @@
+// The status thread tests' printer: profile, driver key, a route to orbsim and a window taking notices.
 #include "monitor/engine/tests/StatusThreadFixture.h"
 
 #include "monitor/startup/CRegistryKey.h"

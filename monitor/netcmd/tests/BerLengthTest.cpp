@@ -1,3 +1,4 @@
+// Tests of BER lengths: each form decoded, invalid ones refused, the shortest form written.
 #include "monitor/netcmd/BerLength.h"
 
 #include <gtest/gtest.h>

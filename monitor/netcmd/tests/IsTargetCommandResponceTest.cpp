@@ -1,3 +1,4 @@
+// Tests of command answers: SNMP and local answers told apart, the trace, messages that cannot be made.
 #include "monitor/netcmd/IsTargetCommandResponce.h"
 
 #include "monitor/netcmd/CommandObject.h"

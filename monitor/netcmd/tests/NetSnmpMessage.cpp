@@ -1,3 +1,4 @@
+// SNMPv1 messages built and parsed by net-snmp's library, as a real agent's and a second parser.
 #include "monitor/netcmd/tests/NetSnmpMessage.h"
 
 #include <net-snmp/net-snmp-config.h>

@@ -1,3 +1,4 @@
+// Tests of received SNMP messages: header and bindings, error fields, misshapen messages, request ids.
 #include "monitor/netcmd/SNMPPacket.h"
 
 #include "monitor/netcmd/tests/BerBuilder.h"

@@ -1,3 +1,4 @@
+// Tests of the command community: the default, a configured string, empty and foreign values.
 #include "monitor/netcmd/SnmpCommunity.h"
 
 #include "host/registry/Registry.h"

@@ -1,3 +1,4 @@
+// Tests of BER elements: primitive and constructed ones, large trees, malformed and invalid lengths.
 #include "monitor/netcmd/SnmpElement.h"
 
 #include "monitor/netcmd/tests/BerBuilder.h"

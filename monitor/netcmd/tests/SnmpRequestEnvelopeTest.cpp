@@ -1,3 +1,4 @@
+// Tests of the command request: the envelope byte by byte, long communities, ids, missing bytes.
 #include "monitor/netcmd/SnmpRequestEnvelope.h"
 
 #include "monitor/netcmd/PrinterCommandBytes.h"

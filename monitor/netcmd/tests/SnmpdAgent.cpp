@@ -1,3 +1,4 @@
+// Starting net-snmp's snmpd on a free loopback port as a network printer, and stopping it.
 #include "monitor/netcmd/tests/SnmpdAgent.h"
 
 #include <arpa/inet.h>

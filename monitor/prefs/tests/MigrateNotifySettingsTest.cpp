@@ -1,3 +1,4 @@
+// Tests of the default notification states: existing values kept, a section filling the buffer fails.
 #include "monitor/prefs/MigrateNotifySettings.h"
 
 #include "monitor/startup/tests/StartupFixture.h"

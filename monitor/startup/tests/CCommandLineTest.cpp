@@ -1,3 +1,4 @@
+// Tests of orbmon's option parsing: every option in order, counted texts, cut values, typed lines.
 #include "monitor/startup/CCommandLine.h"
 
 #include "host/kernel/CommandLine.h"

@@ -1,3 +1,4 @@
+// Tests of the port check: ports accepted or rejected as the spooler knows them.
 #include "monitor/startup/ChkPrinterPort.h"
 
 #include "StartupFixture.h"

@@ -1,3 +1,4 @@
+// Tests of command files: written and read back, deleted after reading, long lines, bounded memory.
 #include "monitor/startup/CCommandLine.h"
 
 #include "CommandFileChild.h"

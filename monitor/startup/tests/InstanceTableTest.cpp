@@ -1,3 +1,4 @@
+// Tests of the instance table: probes and releases, a full table, dead windows, cleanup, racing copies.
 #include "monitor/startup/InstanceTable.h"
 
 #include "InstanceChildProcess.h"

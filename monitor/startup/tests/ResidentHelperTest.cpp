@@ -1,3 +1,4 @@
+// Tests of the resident helper: found and remembered, its Run entries restarted, cleanup.
 #include "monitor/startup/ResidentHelper.h"
 
 #include "StartupFixture.h"

@@ -1,3 +1,4 @@
+// Tests of the language section choice and of the resource library's place beside the profile.
 #include "monitor/startup/ResourceLibrary.h"
 
 #include "StartupFixture.h"

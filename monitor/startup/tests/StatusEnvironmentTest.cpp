@@ -1,3 +1,4 @@
+// Tests of the status environment: the profile, the target look-up and the trace it carries.
 #include "monitor/startup/StatusEnvironmentFromProfile.h"
 
 #include "StartupFixture.h"

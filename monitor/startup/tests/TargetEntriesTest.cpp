@@ -1,3 +1,4 @@
+// Tests of target entries: the first printers' entries, deleted printers, pruned and missing lists.
 #include "monitor/startup/TargetEntries.h"
 
 #include "StartupFixture.h"

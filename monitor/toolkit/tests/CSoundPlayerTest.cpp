@@ -1,3 +1,4 @@
+// Tests of the status sounds: the resource library or a WAVRES library, missing pieces, both languages.
 #include "monitor/toolkit/CSoundPlayer.h"
 
 #include "host/base/Files.h"

@@ -1,3 +1,4 @@
+// Tests of the stand-in driver's text formats: job descriptions, display lists, results, block dumps.
 #include "outside/driver/DisplayList.h"
 #include "outside/driver/DriverControl.h"
 #include "outside/driver/JobDescription.h"

@@ -1,3 +1,4 @@
+// Starting orbsim in a test's root, asking it, ending it by process id, and routing ports to it.
 #include "outside/printer-sim/testing/SimProcess.h"
 
 #include "outside/printer-sim/SimProtocol.h"

@@ -1,3 +1,4 @@
+// Tests of the printer state: every field of the status block, refused values, device ids and channels.
 #include "outside/printer-sim/PrinterState.h"
 
 #include <gtest/gtest.h>

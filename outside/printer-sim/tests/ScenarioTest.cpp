@@ -1,3 +1,4 @@
+// Tests of scenarios: steps, labels and mode read, the line of a fault reported.
 #include "outside/printer-sim/Scenario.h"
 
 #include <gtest/gtest.h>

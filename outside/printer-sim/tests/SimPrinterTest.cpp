@@ -1,3 +1,4 @@
+// Tests of the simulated printer: answers, channels, misbehaving peers, scenarios, orbsim's commands, jobs.
 #include "outside/printer-sim/SimPrinter.h"
 
 #include "outside/printer-sim/SimProtocol.h"

@@ -1,3 +1,4 @@
+// Loading the library as a module by its path for a test, and finding its exports.
 #include "outside/twapi/tests/ModuleLoader.h"
 
 #include "host/base/module/Module.h"

@@ -1,5 +1,5 @@
-#!/usr/bin/env python3
-"""Writes the pictures and icons of the status window (run in this folder; the files are kept).
+#!/usr/bin/python3
+"""Writes the pictures and icons of the status window into this folder (or the one given as argument).
 
 Printer pictures (bitmaps 6000-6002, 75 x 60, 24 bits on the dialog face colour): the printer with its
 status lamp red (error), green (ready) or amber (warning). Overlays (icons 5015, 5028, 5034, 75 x 60):
@@ -7,9 +7,14 @@ a red frame and mark over the part of the printer the status concerns, transpare
 over the picture. Status icons (32 x 32, 32 bits with mask), the consumables icon 730, the blink phase
 765 (an empty icon) and the window icon 621 (32 x 32 and 16 x 16).
 
-Everything is drawn with a few filled shapes on a pixel grid, so the script needs nothing beyond Python.
+Everything is drawn with a few filled shapes on a pixel grid, so the script needs nothing beyond Python;
+resources/mediafiles.py writes the files.
 """
-import struct
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+import mediafiles  # noqa: E402
 
 FACE = (212, 208, 200)  # the dialog's button-face colour
 BLACK = (0, 0, 0)
@@ -27,15 +32,7 @@ YELLOW = (255, 214, 0)
 BLUE = (40, 90, 200)
 
 
-class Canvas:
-    def __init__(self, width, height, background=None):
-        self.w, self.h = width, height
-        self.px = [[background] * width for _ in range(height)]
-
-    def dot(self, x, y, colour):
-        if 0 <= x < self.w and 0 <= y < self.h:
-            self.px[y][x] = colour
-
+class Canvas(mediafiles.Canvas):
     def rect(self, x0, y0, x1, y1, colour):
         """Fills x0..x1, y0..y1 (inclusive)."""
         for y in range(y0, y1 + 1):
@@ -93,48 +90,6 @@ class Canvas:
             for dx in range(width):
                 for dy in range(width):
                     self.dot(int(round(x)) + dx - width // 2, int(round(y)) + dy - width // 2, colour)
-
-
-def write_bmp(path, canvas):
-    stride = (canvas.w * 3 + 3) & ~3
-    bits = b""
-    for y in reversed(range(canvas.h)):
-        row = b"".join(struct.pack("<BBB", p[2], p[1], p[0]) for p in canvas.px[y])
-        bits += row + b"\0" * (stride - len(row))
-    header = struct.pack("<IiiHHIIiiII", 40, canvas.w, canvas.h, 1, 24, 0, len(bits), 2835, 2835, 0, 0)
-    body = header + bits
-    with open(path, "wb") as f:
-        f.write(b"BM" + struct.pack("<IHHI", 14 + len(body), 0, 0, 54) + body)
-
-
-def icon_image(canvas):
-    """One 32-bit icon image: colours with alpha, and the AND mask (1 where the screen shows)."""
-    colour = b""
-    mask = b""
-    mask_stride = ((canvas.w + 31) // 32) * 4
-    for y in reversed(range(canvas.h)):
-        bits = bytearray(mask_stride)
-        for x in range(canvas.w):
-            p = canvas.px[y][x]
-            if p is None:
-                colour += b"\0\0\0\0"
-                bits[x // 8] |= 0x80 >> (x % 8)
-            else:
-                colour += struct.pack("<BBBB", p[2], p[1], p[0], 255)
-        mask += bytes(bits)
-    header = struct.pack("<IiiHHIIiiII", 40, canvas.w, canvas.h * 2, 1, 32, 0, len(colour) + len(mask), 0, 0, 0, 0)
-    return header + colour + mask
-
-
-def write_ico(path, *canvases):
-    images = [icon_image(c) for c in canvases]
-    out = struct.pack("<HHH", 0, 1, len(images))
-    offset = 6 + 16 * len(images)
-    for c, image in zip(canvases, images):
-        out += struct.pack("<BBBBHHII", c.w % 256, c.h % 256, 0, 0, 1, 32, len(image), offset)
-        offset += len(image)
-    with open(path, "wb") as f:
-        f.write(out + b"".join(images))
 
 
 # The printer, 75 x 60: the layout the overlays refer to.
@@ -314,19 +269,29 @@ def icon_window(size):
     return c
 
 
-write_bmp("6000.bmp", printer(RED))
-write_bmp("6001.bmp", printer(GREEN))
-write_bmp("6002.bmp", printer(AMBER))
-write_ico("5015.ico", overlay(TRAY_BOX, (70, 50)))
-write_ico("5028.ico", overlay(INSIDE_BOX, (70, 30)))
-write_ico("5034.ico", overlay(EXIT_BOX, (67, 9)))
-write_ico("5000.ico", icon_ready())
-write_ico("5001.ico", icon_tray_full())
-write_ico("5002.ico", icon_no_connection())
-write_ico("5003.ico", icon_toner())
-write_ico("5004.ico", icon_cover_open())
-write_ico("5006.ico", icon_jam())
-write_ico("5008.ico", icon_warning())
-write_ico("730.ico", icon_consumables())
-write_ico("765.ico", Canvas(32, 32))
-write_ico("621.ico", icon_window(32), icon_window(16))
+def main():
+    directory = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
+
+    def out(name):
+        return os.path.join(directory, name)
+
+    mediafiles.write_bmp(out("6000.bmp"), printer(RED))
+    mediafiles.write_bmp(out("6001.bmp"), printer(GREEN))
+    mediafiles.write_bmp(out("6002.bmp"), printer(AMBER))
+    mediafiles.write_ico(out("5015.ico"), overlay(TRAY_BOX, (70, 50)))
+    mediafiles.write_ico(out("5028.ico"), overlay(INSIDE_BOX, (70, 30)))
+    mediafiles.write_ico(out("5034.ico"), overlay(EXIT_BOX, (67, 9)))
+    mediafiles.write_ico(out("5000.ico"), icon_ready())
+    mediafiles.write_ico(out("5001.ico"), icon_tray_full())
+    mediafiles.write_ico(out("5002.ico"), icon_no_connection())
+    mediafiles.write_ico(out("5003.ico"), icon_toner())
+    mediafiles.write_ico(out("5004.ico"), icon_cover_open())
+    mediafiles.write_ico(out("5006.ico"), icon_jam())
+    mediafiles.write_ico(out("5008.ico"), icon_warning())
+    mediafiles.write_ico(out("730.ico"), icon_consumables())
+    mediafiles.write_ico(out("765.ico"), Canvas(32, 32))
+    mediafiles.write_ico(out("621.ico"), icon_window(32), icon_window(16))
+
+
+if __name__ == "__main__":
+    main()

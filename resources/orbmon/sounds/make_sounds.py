@@ -1,17 +1,19 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Writes the status sounds 7001.wav to 7011.wav beside this script.
 
 Each sound is a short chime: a few bell-like notes (a sine with a soft second harmonic, a quick attack
 and an exponential decay), 16-bit mono PCM at 22050 Hz, under 30 KB. The output is the same on every
-run, so the committed files can be checked by running the script again and comparing.
+run, so the committed files can be checked by running the script again and comparing (resources/tests does
+that); resources/mediafiles.py writes the files.
 
 Usage: make_sounds.py [output directory]
 """
 import math
 import os
-import struct
 import sys
-import wave
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+import mediafiles  # noqa: E402
 
 RATE = 22050
 LENGTH = 0.55  # seconds; 0.55 s of 16-bit mono is 24 KB
@@ -55,18 +57,10 @@ def samples(notes):
     return out
 
 
-def write(path, values):
-    with wave.open(path, "wb") as sound:
-        sound.setnchannels(1)
-        sound.setsampwidth(2)
-        sound.setframerate(RATE)
-        sound.writeframes(b"".join(struct.pack("<h", max(-32768, min(32767, v))) for v in values))
-
-
 def main():
     directory = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     for sound_id, notes in SOUNDS.items():
-        write(os.path.join(directory, f"{sound_id}.wav"), samples(notes))
+        mediafiles.write_wav(os.path.join(directory, f"{sound_id}.wav"), RATE, samples(notes))
     return 0
 
 

@@ -1,17 +1,20 @@
-#!/usr/bin/env python3
-"""Writes the pictures of the trouble-shooting pages (bitmaps 9200-9213) into this folder.
+#!/usr/bin/python3
+"""Writes the pictures of the trouble-shooting pages (bitmaps 9200-9212) into this folder (or the one given).
 
 Each picture is a side view of the printer (front to the left, rear to the right) in flat colours with
 dark outlines, drawn without words so that both languages share it: covers, the toner cartridge, the
 paper tray and jammed sheets, with an orange arrow for what the user does and a yellow triangle where
 parts may be hot. Pages with two pictures show them in turn (before and after the step).
 
-The files are 16-colour BITMAPINFOHEADER bitmaps of 220 x 120 pixels. Run it again after a change and
-commit the files it writes.
+The files are 16-colour BITMAPINFOHEADER bitmaps of 220 x 120 pixels (resources/mediafiles.py writes
+them). Run it again after a change and commit the files it writes.
 """
 import math
 import os
-import struct
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
+import mediafiles  # noqa: E402
 
 W, H = 220, 120
 
@@ -77,16 +80,7 @@ class Canvas:
         self.shape([(x0, y0), (x1, y0), (x1, y1), (x0, y1)], colour, outline)
 
     def write(self, path):
-        stride = ((W * 4 + 31) // 32) * 4
-        bits = b""
-        for row in reversed(self.px):
-            packed = bytes((row[x] << 4) | (row[x + 1] if x + 1 < W else 0) for x in range(0, W, 2))
-            bits += packed + b"\0" * (stride - len(packed))
-        table = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in PALETTE)
-        header = struct.pack("<IiiHHIIiiII", 40, W, H, 1, 4, 0, len(bits), 2835, 2835, 16, 0)
-        body = header + table + bits
-        with open(path, "wb") as out:
-            out.write(b"BM" + struct.pack("<IHHI", 14 + len(body), 0, 0, 14 + 40 + len(table)) + body)
+        mediafiles.write_bmp_indexed(path, self.px, PALETTE)
 
 
 # The printer: body from x 60 to 160, floor at y 110.
@@ -247,13 +241,13 @@ def picture_9212(c):  # the jammed sheet inside, pulled out towards the front
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
+    directory = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     for name, draw in sorted(globals().items()):
         if not name.startswith("picture_"):
             continue
         canvas = Canvas()
         draw(canvas)
-        canvas.write(os.path.join(here, name.split("_")[1] + ".bmp"))
+        canvas.write(os.path.join(directory, name.split("_")[1] + ".bmp"))
 
 
 if __name__ == "__main__":

@@ -1,5 +1,5 @@
-#!/usr/bin/env python3
-"""Writes the pictures and icons of the monitoring preferences dialog into this folder.
+#!/usr/bin/python3
+"""Writes the pictures and icons of the monitoring preferences dialog into this folder (or the one given).
 
 - 400.bmp: the notification states for the event list, three 16 x 16 images side by side (off: a grey
   ring, on: a green disc with a bell, once a day: an amber disc with a "1"); navy (0, 0, 128) is the
@@ -10,10 +10,14 @@
 - 700.ico - 702.ico: the three tray icons to choose from (32 x 32 and 16 x 16): a printer in blue,
   green or orange.
 
-The bitmaps are 24-bit BITMAPINFOHEADER files, the icons 32-bit with a mask. Run it again after a
-change and commit the files it writes.
+The bitmaps are 24-bit BITMAPINFOHEADER files, the icons 32-bit with a mask (resources/mediafiles.py
+writes them). Run it again after a change and commit the files it writes.
 """
-import struct
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
+import mediafiles  # noqa: E402
 
 MASK = (0x00, 0x00, 0x80)
 WHITE = (0xFF, 0xFF, 0xFF)
@@ -26,15 +30,7 @@ SHADE = (0x80, 0x80, 0x80)
 ICON_COLOURS = [(0x2F, 0x6F, 0xCF), (0x2E, 0x9A, 0x3A), (0xE8, 0x60, 0x1C)]
 
 
-class Canvas:
-    def __init__(self, w, h, background=None):
-        self.w, self.h = w, h
-        self.px = [[background] * w for _ in range(h)]
-
-    def dot(self, x, y, colour):
-        if 0 <= x < self.w and 0 <= y < self.h:
-            self.px[y][x] = colour
-
+class Canvas(mediafiles.Canvas):
     def rect(self, x0, y0, x1, y1, colour):
         for y in range(y0, y1):
             for x in range(x0, x1):
@@ -52,47 +48,6 @@ class Canvas:
             for x in range(other.w):
                 if other.px[y][x] is not None:
                     self.dot(x0 + x, y0 + y, other.px[y][x])
-
-
-def write_bmp(path, canvas):
-    rows = []
-    for y in reversed(range(canvas.h)):
-        row = b"".join(struct.pack("<BBB", p[2], p[1], p[0]) for p in canvas.px[y])
-        rows.append(row + b"\0" * ((4 - len(row) % 4) % 4))
-    bits = b"".join(rows)
-    header = struct.pack("<IiiHHIIiiII", 40, canvas.w, canvas.h, 1, 24, 0, len(bits), 2835, 2835, 0, 0)
-    body = header + bits
-    with open(path, "wb") as f:
-        f.write(b"BM" + struct.pack("<IHHI", 14 + len(body), 0, 0, 54) + body)
-
-
-def icon_image(canvas):
-    colour, mask = b"", b""
-    for y in reversed(range(canvas.h)):
-        bits = 0
-        for x in range(canvas.w):
-            p = canvas.px[y][x]
-            if p is None:
-                colour += b"\0\0\0\0"
-                bits |= 1 << (31 - x % 32)
-            else:
-                colour += struct.pack("<BBBB", p[2], p[1], p[0], 255)
-            if x % 32 == 31 or x == canvas.w - 1:
-                mask += struct.pack(">I", bits)
-                bits = 0
-    header = struct.pack("<IiiHHIIiiII", 40, canvas.w, canvas.h * 2, 1, 32, 0, len(colour) + len(mask), 0, 0, 0, 0)
-    return header + colour + mask
-
-
-def write_ico(path, *canvases):
-    images = [icon_image(c) for c in canvases]
-    out = struct.pack("<HHH", 0, 1, len(images))
-    offset = 6 + 16 * len(images)
-    for c, image in zip(canvases, images):
-        out += struct.pack("<BBBBHHII", c.w % 256, c.h % 256, 0, 0, 1, 32, len(image), offset)
-        offset += len(image)
-    with open(path, "wb") as f:
-        f.write(out + b"".join(images))
 
 
 def state_strip():
@@ -153,10 +108,20 @@ def sound_picture():
     return c
 
 
-write_bmp("400.bmp", state_strip())
-write_bmp("500.bmp", tray_preview(None))
-for i in range(3):
-    write_bmp("%d.bmp" % (501 + i), tray_preview(i))
-    write_ico("%d.ico" % (700 + i), printer_icon(32, ICON_COLOURS[i]), printer_icon(16, ICON_COLOURS[i]))
-write_ico("611.ico", tray_picture())
-write_ico("612.ico", sound_picture())
+def main():
+    directory = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
+
+    def out(name):
+        return os.path.join(directory, name)
+
+    mediafiles.write_bmp(out("400.bmp"), state_strip())
+    mediafiles.write_bmp(out("500.bmp"), tray_preview(None))
+    for i in range(3):
+        mediafiles.write_bmp(out("%d.bmp" % (501 + i)), tray_preview(i))
+        mediafiles.write_ico(out("%d.ico" % (700 + i)), printer_icon(32, ICON_COLOURS[i]), printer_icon(16, ICON_COLOURS[i]))
+    mediafiles.write_ico(out("611.ico"), tray_picture())
+    mediafiles.write_ico(out("612.ico"), sound_picture())
+
+
+if __name__ == "__main__":
+    main()
