@@ -177,7 +177,11 @@ bool WriteDescription(const std::string& printer, const JobRecord& job) {
         << t.wHour << " " << t.wMinute << " " << t.wSecond << " " << t.wMilliseconds << "\n";
     if (!WriteNewFile(temp, out.str()))
         return false;
-    return ::rename(temp.c_str(), path.c_str()) == 0; // readers never see a half-written description
+    if (::rename(temp.c_str(), path.c_str()) == 0) // readers never see a half-written description
+        return true;
+    // Refused (another user's job in a shared folder): a leftover would block the owner's next update.
+    ::unlink(temp.c_str());
+    return false;
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Who may queue jobs: in a machine-wide installation the local spooler is the machine's, so a second
 // account (a forked child dropped to an unused uid) queues to a printer whose folder the first account
-// made, and still cannot remove the first account's job; a self-contained installation's spool stays
-// its owner's.
+// made, and still cannot remove or rewrite the first account's job, nor make its next job's data go
+// through a link it planted; a self-contained installation's spool stays its owner's.
 #include "host/spooler/JobStore.h"
 #include "host/spooler/Spooler.h"
 
@@ -10,8 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -67,7 +71,7 @@ mode_t ModeOf(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
 }
 
-TEST(SharedSpool, MachineWideASecondAccountQueuesToAFolderTheFirstMadeButCannotRemoveItsJob) {
+TEST(SharedSpool, MachineWideASecondAccountQueuesToAFolderTheFirstMadeButCannotTouchItsJobs) {
     if (geteuid() != 0)
         GTEST_SKIP() << "dropping to another account needs root";
     orbtest::MachineWideLayout layout;
@@ -80,14 +84,29 @@ TEST(SharedSpool, MachineWideASecondAccountQueuesToAFolderTheFirstMadeButCannotR
               }),
               0);
 
-    enum : int { kQueued = 1, kSawBoth = 2, kRemovedOthersJob = 4 };
+    enum : int { kQueued = 1, kSawBoth = 2, kRemovedOthersJob = 4, kRewroteOthersJob = 8 };
     const int seen = layout.RunAsSecondUser([&] {
         int result = 0;
         const DWORD second = QueueJob("second.txt", "from the second account");
         if (second != 0 && second != first)
             result |= kQueued;
-        if (ListJobs(kPrinter).size() == 2)
+        const std::vector<JobRecord> jobs = ListJobs(kPrinter);
+        if (jobs.size() == 2)
             result |= kSawBoth;
+        if (!jobs.empty() && jobs[0].id == first) {
+            JobRecord changed = jobs[0];
+            changed.document = "taken over";
+            if (WriteJob(kPrinter, changed))
+                result |= kRewroteOthersJob;
+        }
+        // A link where the next job's data will go, to a file of this account's own.
+        const std::string own = std::string(getenv("HOME")) + "/own.txt";
+        if (FILE* file = std::fopen(own.c_str(), "w")) {
+            std::fputs("untouched", file);
+            std::fclose(file);
+        }
+        if (second != 0)
+            ::symlink(own.c_str(), JobDataPath(kPrinter, second + 1).c_str());
         HANDLE printer = nullptr;
         if (OpenPrinterA(kPrinter, &printer, nullptr)) {
             if (SetJobA(printer, first, 0, nullptr, JOB_CONTROL_DELETE))
@@ -103,9 +122,20 @@ TEST(SharedSpool, MachineWideASecondAccountQueuesToAFolderTheFirstMadeButCannotR
     EXPECT_EQ(jobs[0].document, "first.txt");
     EXPECT_EQ(jobs[1].document, "second.txt");
     EXPECT_EQ(jobs[1].user, "second");
-    // A third job of the first account after the second's still gets a new id.
-    const DWORD third = QueueJob("third.txt", "again");
-    EXPECT_GT(third, jobs[1].id);
+    // The refused rewrite left nothing in the way of the owner's own.
+    EXPECT_FALSE(std::filesystem::exists(layout.machine() + "/spool/shared%20printer/1.shd.new"));
+    JobRecord progress = jobs[0];
+    progress.pagesPrinted = 1;
+    EXPECT_TRUE(WriteJob(kPrinter, progress));
+    // The first account's next job gets a new id and its data goes into a file of its own, not through
+    // the second account's link.
+    const DWORD third = QueueJob("third.txt", "the first account's data");
+    EXPECT_EQ(third, jobs[1].id + 1);
+    std::ifstream own(layout.path() + "/second/own.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(own), {}), "untouched");
+    std::ifstream data(JobDataPath(kPrinter, third));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(data), {}), "the first account's data");
+    EXPECT_FALSE(std::filesystem::is_symlink(JobDataPath(kPrinter, third)));
 }
 
 TEST(SharedSpool, SelfContainedTheFolderAndCounterStayTheOwnersOwn) {
