@@ -91,7 +91,7 @@ if(ORB_I386)
     set(CPACK_DEBIAN_ORB-DRIVER_DESCRIPTION
         "page printer support suite - 32-bit driver pieces\nThe rendering module (dsplmod) of the printer driver and the driver stand-ins\nthat load it, built for i386.")
 else()
-    orb_install_program(orbmon sheetprt orbstat orbsim orbspool orbreg orbui orbrc emfgen)
+    orb_install_program(orbmon sheetprt orbstat orbsim orbspool orbreg orbui orbrc emfgen orbwatch)
     install(TARGETS host_base LIBRARY DESTINATION lib/orb COMPONENT orb)
     orb_install_module(DESTINATION lib/orb RPATH "$ORIGIN" COMPONENT orb
                        TARGETS twapi orb_relay orb_helper orb_twapi_setup)

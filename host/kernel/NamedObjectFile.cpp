@@ -72,6 +72,21 @@ bool IsCurrentFile(int fd, const std::string& path) {
     return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
+// Windows keeps named objects per machine: in a machine-wide installation one user's process opens the
+// mutex, event or section another user's made, so the files there are readable and writable by all (the
+// directory is sticky: only the owner removes one, and a file its last user cannot remove is stale and
+// made anew by the next creator). A self-contained installation's objects stay their owner's.
+mode_t ObjectFileMode() {
+    return MachineRoot().empty() ? 0600 : 0666;
+}
+
+// Gives a file this process made the mode it asked for, whatever the umask took away.
+void SetModeOfOwnFile(int fd, mode_t mode) {
+    struct stat status {};
+    if (fstat(fd, &status) == 0 && status.st_uid == geteuid() && (status.st_mode & 07777) != mode)
+        fchmod(fd, mode);
+}
+
 bool ReadHeader(int fd, Header& header) {
     return pread(fd, &header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
            std::memcmp(header.magic, kMagic, sizeof kMagic) == 0;
@@ -117,8 +132,10 @@ std::unique_ptr<NamedObjectFile> NamedObjectFile::Open(const std::string& key, K
                                                        const Setup& setup, bool& created, DWORD& error) {
     created = false;
     const std::string path = RootSubdirectory("run") + "/" + ObjectFileName(key);
+    const mode_t mode = ObjectFileMode();
     for (;;) {
-        int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
+        // Never through a link: in a directory every user writes to, one could point anywhere.
+        int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), mode);
         if (fd < 0) {
             error = ErrorFromErrno(errno);
             return nullptr;
@@ -141,6 +158,7 @@ std::unique_ptr<NamedObjectFile> NamedObjectFile::Open(const std::string& key, K
         }
         Header header{};
         if (alone) {
+            SetModeOfOwnFile(fd, mode);
             std::memcpy(header.magic, kMagic, sizeof kMagic);
             header.kind = static_cast<DWORD>(kind);
             header.state = setup.state;

@@ -5,13 +5,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -42,11 +45,63 @@ std::string DescriptionPath(const std::string& printer, DWORD id) {
     return PrinterFolder(printer) + "/" + std::to_string(id) + ".shd";
 }
 
+// In a machine-wide installation the spool is the machine's, as the Windows spooler is: every user
+// queues jobs to every printer. So a printer's folder is writable by all and sticky (each job's files
+// stay their owner's: no user removes or replaces another's), and the shared counter file is writable
+// by all. A self-contained installation's spool stays its owner's.
+bool SpoolIsShared() {
+    return !MachineRoot().empty();
+}
+
+// Sets the mode of a file or folder this process owns (another user's is left as it is).
+void ShareWithEveryUser(int fd, mode_t mode) {
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && status.st_uid == ::geteuid() && (status.st_mode & 07777) != mode)
+        ::fchmod(fd, mode);
+}
+
+// The printer's folder, made when missing.
+std::string EnsurePrinterFolder(const std::string& printer) {
+    const std::string folder = PrinterFolder(printer);
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (SpoolIsShared()) {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            ShareWithEveryUser(fd, S_ISVTX | 0777);
+            ::close(fd);
+        }
+    }
+    return folder;
+}
+
+// Writes `bytes` as the new file `path`. A file left at that path by an earlier job of this user is
+// replaced; one another user put there (a shared spool folder is writable by all) cannot be removed,
+// and then the file is not written rather than written through that user's file or link.
+bool WriteNewFile(const std::string& path, std::string_view bytes) {
+    ::unlink(path.c_str());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    bool written = true;
+    while (written && !bytes.empty()) {
+        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+        if (put < 0 && errno == EINTR)
+            continue;
+        written = put > 0;
+        if (written)
+            bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return ::close(fd) == 0 && written;
+}
+
 // A lock file held with flock for the life of the object.
 class FileLock {
 public:
     explicit FileLock(const std::string& path)
-        : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+        : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644)) {
+        if (fd_ >= 0 && SpoolIsShared())
+            ShareWithEveryUser(fd_, 0666);
         if (fd_ >= 0)
             ::flock(fd_, LOCK_EX);
     }
@@ -108,26 +163,26 @@ std::string Unescape(const std::string& text) {
 }
 
 bool WriteDescription(const std::string& printer, const JobRecord& job) {
-    std::error_code error;
-    fs::create_directories(PrinterFolder(printer), error);
-    const std::string path = DescriptionPath(printer, job.id);
+    const std::string path = EnsurePrinterFolder(printer) + "/" + std::to_string(job.id) + ".shd";
     const std::string temp = path + ".new";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        const SYSTEMTIME& t = job.submitted;
-        out << "document=" << Escape(job.document) << "\n"
-            << "machine=" << Escape(job.machine) << "\n"
-            << "user=" << Escape(job.user) << "\n"
-            << "datatype=" << Escape(job.datatype) << "\n"
-            << "status=" << job.status << "\n"
-            << "pages=" << job.pages << "\n"
-            << "printed=" << job.pagesPrinted << "\n"
-            << "submitted=" << t.wYear << " " << t.wMonth << " " << t.wDayOfWeek << " " << t.wDay << " "
-            << t.wHour << " " << t.wMinute << " " << t.wSecond << " " << t.wMilliseconds << "\n";
-        if (!out)
-            return false;
-    }
-    return ::rename(temp.c_str(), path.c_str()) == 0; // readers never see a half-written description
+    std::ostringstream out;
+    const SYSTEMTIME& t = job.submitted;
+    out << "document=" << Escape(job.document) << "\n"
+        << "machine=" << Escape(job.machine) << "\n"
+        << "user=" << Escape(job.user) << "\n"
+        << "datatype=" << Escape(job.datatype) << "\n"
+        << "status=" << job.status << "\n"
+        << "pages=" << job.pages << "\n"
+        << "printed=" << job.pagesPrinted << "\n"
+        << "submitted=" << t.wYear << " " << t.wMonth << " " << t.wDayOfWeek << " " << t.wDay << " "
+        << t.wHour << " " << t.wMinute << " " << t.wSecond << " " << t.wMilliseconds << "\n";
+    if (!WriteNewFile(temp, out.str()))
+        return false;
+    if (::rename(temp.c_str(), path.c_str()) == 0) // readers never see a half-written description
+        return true;
+    // Refused (another user's job in a shared folder): a leftover would block the owner's next update.
+    ::unlink(temp.c_str());
+    return false;
 }
 
 } // namespace
@@ -137,15 +192,10 @@ DWORD AddJob(const std::string& printer, JobRecord job, const void* data, DWORD 
     if (job.id == 0)
         return 0;
     GetLocalTime(&job.submitted);
-    std::error_code error;
-    fs::create_directories(PrinterFolder(printer), error);
-    {
-        std::ofstream out(JobDataPath(printer, job.id), std::ios::binary | std::ios::trunc);
-        if (size > 0)
-            out.write(static_cast<const char*>(data), size);
-        if (!out)
-            return 0;
-    }
+    EnsurePrinterFolder(printer);
+    const std::string_view bytes(size > 0 ? static_cast<const char*>(data) : "", size);
+    if (!WriteNewFile(JobDataPath(printer, job.id), bytes))
+        return 0;
     return WriteDescription(printer, job) ? job.id : 0;
 }
 
