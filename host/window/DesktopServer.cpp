@@ -382,10 +382,12 @@ public:
         return true;
     }
     // The listener's turn: it waits for a waiting thread's pump to end.
-    void Pump() {
+    void Pump(bool kicked) {
         std::lock_guard guard(mutex_);
-        std::uint64_t count;
-        [[maybe_unused]] auto got = read(kickFd_, &count, sizeof count);
+        if (kicked) {
+            std::uint64_t count;
+            [[maybe_unused]] auto got = read(kickFd_, &count, sizeof count);
+        }
         PumpLocked();
     }
 
@@ -482,13 +484,16 @@ DesktopServer::~DesktopServer() {
 }
 
 void DesktopServer::Run() {
+    // Frames that woke a waiting thread too are left to it (it is the one they are most often for); the
+    // listener looks again a moment later, in case that thread was on its way out of its wait.
+    bool leftToWaiters = false;
     for (;;) {
         pollfd fds[4] = {{stopFd_, POLLIN, 0},
                          {listenFd_, POLLIN, 0},
-                         {inbox_->fd(), POLLIN, 0},
+                         {leftToWaiters ? -1 : inbox_->fd(), POLLIN, 0},
                          {inbox_->kickFd(), POLLIN, 0}};
         // A stalled peer is tried again every few milliseconds, until its window's queue has room.
-        int ready = poll(fds, 4, inbox_->AnyStalled() ? 2 : -1);
+        int ready = poll(fds, 4, inbox_->AnyStalled() ? 2 : leftToWaiters ? 1 : -1);
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
@@ -496,8 +501,9 @@ void DesktopServer::Run() {
         }
         if (fds[0].revents != 0)
             return;
-        if (ready == 0 || fds[2].revents != 0 || fds[3].revents != 0)
-            inbox_->Pump();
+        leftToWaiters = fds[2].revents != 0 && inbox_->Waiters() > 0;
+        if (ready == 0 || fds[3].revents != 0 || (fds[2].revents != 0 && !leftToWaiters))
+            inbox_->Pump(fds[3].revents != 0);
         if (fds[1].revents & POLLIN) {
             int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
             if (fd >= 0) {

@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -20,6 +21,7 @@ namespace {
 
 // A peer that has started a frame finishes it quickly; one that stalls in the middle is dropped.
 constexpr int FrameStallMs = 5000;
+constexpr std::size_t ReadChunk = 4096;
 
 } // namespace
 
@@ -47,6 +49,7 @@ void PeerLink::Close() {
     if (fd_ >= 0)
         close(fd_);
     fd_ = -1;
+    input_.clear();
 }
 
 bool PeerLink::WriteAll(const std::string& frame) {
@@ -64,32 +67,43 @@ bool PeerLink::WriteAll(const std::string& frame) {
     return true;
 }
 
+bool PeerLink::FrameBuffered() const {
+    Header header;
+    return input_.size() >= HeaderSize &&
+           (!ParseHeader(input_.data(), header) || input_.size() - HeaderSize >= header.size);
+}
+
 bool PeerLink::ReadFrame(Header* header, std::string* payload) {
-    auto readExactly = [this](char* into, std::size_t size) {
-        std::size_t done = 0;
-        while (done < size) {
-            ssize_t n = recv(fd_, into + done, size - done, MSG_DONTWAIT);
-            if (n > 0) {
-                done += static_cast<std::size_t>(n);
-                continue;
+    // One read takes what has come, often a whole frame (or more: the rest waits in input_ for the next).
+    for (;;) {
+        std::size_t want = HeaderSize;
+        if (input_.size() >= HeaderSize) {
+            if (!ParseHeader(input_.data(), *header))
+                return false;
+            want += header->size;
+            if (input_.size() >= want) {
+                payload->assign(input_, HeaderSize, header->size);
+                input_.erase(0, want);
+                return true;
             }
-            if (n == 0)
-                return false;
-            if (errno == EINTR)
-                continue;
-            if (errno != EAGAIN)
-                return false;
-            pollfd p{fd_, POLLIN, 0};
-            if (poll(&p, 1, FrameStallMs) <= 0)
-                return false;
         }
-        return true;
-    };
-    char bytes[HeaderSize];
-    if (!readExactly(bytes, HeaderSize) || !ParseHeader(bytes, *header))
-        return false;
-    payload->resize(header->size);
-    return header->size == 0 || readExactly(payload->data(), header->size);
+        std::size_t have = input_.size();
+        std::size_t room = std::max<std::size_t>(want - have, ReadChunk);
+        input_.resize(have + room);
+        ssize_t n = recv(fd_, input_.data() + have, room, MSG_DONTWAIT);
+        input_.resize(have + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+        if (n > 0)
+            continue;
+        if (n == 0)
+            return false;
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN)
+            return false;
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, FrameStallMs) <= 0)
+            return false;
+    }
 }
 
 bool PeerLink::PeerClosed() const {
@@ -140,10 +154,10 @@ bool PeerLink::Ask(FrameKind kind, const std::string& payload, FrameKind answerK
             }
             wait = static_cast<int>(left.count());
         }
-        bool readable = false;
-        if (serve) {
+        bool readable = FrameBuffered(); // came with the frame read before: the socket may be quiet
+        if (!readable && serve) {
             readable = self->Wait(seen, wait, fd_);
-        } else {
+        } else if (!readable) {
             pollfd p{fd_, POLLIN, 0};
             readable = poll(&p, 1, wait) > 0;
         }

@@ -38,9 +38,12 @@ private:
     bool WriteAll(const std::string& frame);
     // Reads one whole frame; false when the peer closed or sent garbage.
     bool ReadFrame(desktop::Header* header, std::string* payload);
+    // Whether input_ holds a whole frame (or a header that does not parse), so there is no need to wait.
+    bool FrameBuffered() const;
     void Close();
 
     int fd_ = -1;
+    std::string input_; // read but not yet taken
     std::uint32_t nextSequence_ = 1;
     // Answers that arrived for an outer request while an inner one waited (nested sends).
     std::map<std::uint32_t, std::pair<desktop::FrameKind, std::string>> early_;

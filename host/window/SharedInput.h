@@ -5,6 +5,7 @@
 // thread that would then wake the window's thread.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 namespace host {
@@ -16,6 +17,14 @@ public:
     virtual int fd() const = 0;
     // Reads and hands on what is there without blocking; false when another thread is reading it now.
     virtual bool TryPump() = 0;
+
+    // The threads polling fd() now: while there are some, the listener leaves the reading to them.
+    void BeginWait() { waiters_.fetch_add(1, std::memory_order_relaxed); }
+    void EndWait() { waiters_.fetch_sub(1, std::memory_order_relaxed); }
+    int Waiters() const { return waiters_.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<int> waiters_{0};
 };
 
 // The process's shared input (null: none); a waiting thread keeps what it took alive while it uses it.

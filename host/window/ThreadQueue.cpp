@@ -277,6 +277,8 @@ bool ThreadQueue::Wait(std::uint64_t seen, int timeoutMs, int extraFd) {
     auto input = skipSharedInput_ ? nullptr : CurrentSharedInput();
     skipSharedInput_ = false;
     pollfd fds[3] = {{wakeFd_, POLLIN, 0}, {extraFd, POLLIN, 0}, {input ? input->fd() : -1, POLLIN, 0}};
+    if (input)
+        input->BeginWait();
     int ready = poll(fds, 3, limit);
     if (!changed) {
         std::lock_guard guard(mutex_);
@@ -287,8 +289,11 @@ bool ThreadQueue::Wait(std::uint64_t seen, int timeoutMs, int extraFd) {
         [[maybe_unused]] auto got = read(wakeFd_, &count, sizeof count);
     }
     // What is read here for this thread arrives in its queue and changes the generation.
-    if (ready > 0 && fds[2].revents != 0 && !input->TryPump())
-        skipSharedInput_ = true;
+    if (input) {
+        if (ready > 0 && fds[2].revents != 0 && !input->TryPump())
+            skipSharedInput_ = true;
+        input->EndWait(); // after the pump: the listener, woken too, sees that this thread reads
+    }
     return ready > 0 && extraFd >= 0 && fds[1].revents != 0;
 }
 
