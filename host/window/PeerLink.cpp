@@ -25,12 +25,16 @@ constexpr std::size_t ReadChunk = 4096;
 
 } // namespace
 
-PeerLink::PeerLink(const std::string& socketPath) {
+PeerLink::PeerLink(const std::string& socketPath) : path_(socketPath) {
+    Connect();
+}
+
+void PeerLink::Connect() {
     sockaddr_un address{};
-    if (socketPath.size() >= sizeof address.sun_path)
+    if (path_.size() >= sizeof address.sun_path)
         return;
     address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    std::memcpy(address.sun_path, path_.c_str(), path_.size() + 1);
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return;
@@ -54,10 +58,23 @@ void PeerLink::Close() {
 
 bool PeerLink::WriteAll(const std::string& frame) {
     std::size_t done = 0;
+    bool connectedAgain = false;
     while (done < frame.size()) {
         ssize_t n = send(fd_, frame.data() + done, frame.size() - done, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
+        // The other end was closed before this request: its process ended, and the slot's socket may
+        // belong to a new process by now. Nothing of the request went out and nothing on this link waits
+        // for an answer, so it goes to whoever listens there now (or fails when nobody does).
+        if (n < 0 && (errno == EPIPE || errno == ECONNRESET) && done == 0 && pending_.empty() &&
+            !connectedAgain) {
+            Close();
+            Connect();
+            connectedAgain = true;
+            if (fd_ >= 0)
+                continue;
+            return false;
+        }
         if (n <= 0) {
             Close();
             return false;
@@ -104,13 +121,6 @@ bool PeerLink::ReadFrame(Header* header, std::string* payload) {
         if (poll(&p, 1, FrameStallMs) <= 0)
             return false;
     }
-}
-
-bool PeerLink::PeerClosed() const {
-    if (fd_ < 0)
-        return true;
-    pollfd p{fd_, POLLIN | POLLRDHUP, 0};
-    return poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLRDHUP | POLLERR)) != 0;
 }
 
 bool PeerLink::Tell(FrameKind kind, const std::string& payload) {

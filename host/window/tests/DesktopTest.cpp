@@ -129,10 +129,10 @@ TEST_F(DesktopSession, AProcessInTheSlotOfAnEndedOneGetsTheFirstMessage) {
     first.Wait();
     PeerProcess second(BackMonClass, BackMonTitle);
     ASSERT_EQ(Desktop::SlotOf(second.hwnd()), Desktop::SlotOf(first.hwnd())); // the freed slot is taken again
+    EXPECT_EQ(SendMessageA(second.hwnd(), WM_USER + 1, 2, 3), 5);
     // Handles stay unique across the slot's owners: the ended process's window is no window.
     EXPECT_NE(second.hwnd(), first.hwnd());
     EXPECT_FALSE(IsWindow(first.hwnd()));
-    EXPECT_EQ(SendMessageA(second.hwnd(), WM_USER + 1, 2, 3), 5);
     EXPECT_TRUE(SetWindowTextA(second.hwnd(), "Second"));
     char text[16] = {};
     EXPECT_EQ(GetWindowTextA(second.hwnd(), text, sizeof text), 6);
