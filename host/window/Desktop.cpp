@@ -62,8 +62,8 @@ std::shared_ptr<PeerLink> LinkTo(Desktop& desktop, DWORD slot) {
         links.desktop = &desktop;
     }
     auto& link = links.bySlot[slot];
-    // A link whose process ended is made anew: the slot's socket may belong to a new process by now.
-    if (!link || !link->valid() || link->PeerClosed())
+    // A link whose process ended connects anew when it next writes (PeerLink.h).
+    if (!link || !link->valid())
         link = std::make_shared<PeerLink>(desktop.SocketPath(slot));
     return link;
 }

@@ -6,17 +6,20 @@
 #include "host/window/Desktop.h"
 #include "host/window/DesktopProtocol.h"
 #include "host/window/Messages.h"
+#include "host/window/SharedInput.h"
 #include "host/window/ThreadQueue.h"
 #include "host/window/WindowInternals.h"
 #include "host/window/WindowTable.h"
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -27,7 +30,8 @@ namespace host {
 
 using namespace desktop;
 
-// One accepted peer. The listener reads it; answers are written by whichever thread finished the request.
+// One accepted peer. The listener or a waiting thread reads it (Inbox); answers are written by whichever
+// thread finished the request.
 class DesktopServer::Connection : public std::enable_shared_from_this<Connection> {
 public:
     explicit Connection(int fd) : fd_(fd) {}
@@ -354,54 +358,157 @@ bool SameUser(int fd) {
 
 } // namespace
 
+// The accepted peers, read one pump at a time by the listener or by any thread waiting on its queue.
+// Level-triggered: what one pump leaves keeps the descriptor readable for the next. A stalled peer is
+// out of the set until its queue has room, so that its hang-up does not keep the set readable.
+class DesktopServer::Inbox : public SharedInput {
+public:
+    Inbox() : epollFd_(epoll_create1(EPOLL_CLOEXEC)), kickFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    ~Inbox() override {
+        close(epollFd_);
+        close(kickFd_);
+    }
+
+    int fd() const override { return epollFd_; }
+    // Readable when a waiting thread stalled a peer: the listener then retries it every few ms.
+    int kickFd() const { return kickFd_; }
+    bool AnyStalled() const { return anyStalled_.load(std::memory_order_relaxed); }
+
+    bool TryPump() override {
+        std::unique_lock lock(mutex_, std::try_to_lock);
+        if (!lock.owns_lock())
+            return false;
+        PumpLocked();
+        return true;
+    }
+    // The listener's turn: it waits for a waiting thread's pump to end.
+    void Pump(bool kicked) {
+        std::lock_guard guard(mutex_);
+        if (kicked) {
+            std::uint64_t count;
+            [[maybe_unused]] auto got = read(kickFd_, &count, sizeof count);
+        }
+        PumpLocked();
+    }
+
+    void Add(int fd) {
+        std::lock_guard guard(mutex_);
+        if (stopped_) {
+            close(fd);
+            return;
+        }
+        auto connection = std::make_shared<Connection>(fd);
+        if (Watch(*connection, true))
+            connections_.push_back(std::move(connection));
+    }
+
+    // Drops every peer; a thread that still holds the inbox finds nothing more to read.
+    void Stop() {
+        std::lock_guard guard(mutex_);
+        stopped_ = true;
+        for (const auto& connection : connections_) {
+            Watch(*connection, false);
+            shutdown(connection->fd(), SHUT_RDWR);
+        }
+        connections_.clear();
+    }
+
+private:
+    bool Watch(Connection& connection, bool on) {
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.ptr = &connection;
+        return epoll_ctl(epollFd_, on ? EPOLL_CTL_ADD : EPOLL_CTL_DEL, connection.fd(), &event) == 0;
+    }
+
+    void ServeOne(Connection& connection) {
+        bool wasStalled = connection.stalled;
+        std::string reason;
+        if (!Serve(connection.shared_from_this(), &reason)) {
+            if (!reason.empty())
+                LogDrop(connection.fd(), reason);
+            if (!wasStalled)
+                Watch(connection, false);
+            shutdown(connection.fd(), SHUT_RDWR);
+            connection.dropped = true;
+        } else if (connection.stalled != wasStalled) {
+            Watch(connection, !connection.stalled);
+        }
+    }
+
+    void PumpLocked() {
+        if (stopped_)
+            return;
+        epoll_event events[64];
+        int ready = epoll_wait(epollFd_, events, 64, 0);
+        for (int i = 0; i < ready; ++i)
+            ServeOne(*static_cast<Connection*>(events[i].data.ptr));
+        bool stalled = false;
+        for (const auto& connection : connections_) {
+            if (connection->stalled && !connection->dropped)
+                ServeOne(*connection); // its queue may have room now
+            stalled = stalled || (connection->stalled && !connection->dropped);
+        }
+        std::erase_if(connections_, [](const std::shared_ptr<Connection>& c) { return c->dropped; });
+        if (stalled && !anyStalled_.exchange(true, std::memory_order_relaxed)) {
+            std::uint64_t one = 1;
+            [[maybe_unused]] auto written = write(kickFd_, &one, sizeof one);
+        } else if (!stalled) {
+            anyStalled_.store(false, std::memory_order_relaxed);
+        }
+    }
+
+    const int epollFd_;
+    const int kickFd_;
+    std::mutex mutex_;
+    std::vector<std::shared_ptr<Connection>> connections_;
+    std::atomic<bool> anyStalled_{false};
+    bool stopped_ = false;
+};
+
 DesktopServer::DesktopServer(int listenFd)
-    : listenFd_(listenFd), stopFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), thread_([this] { Run(); }) {}
+    : listenFd_(listenFd), stopFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), inbox_(std::make_shared<Inbox>()),
+      thread_([this] { Run(); }) {
+    PublishSharedInput(inbox_);
+}
 
 DesktopServer::~DesktopServer() {
+    WithdrawSharedInput(inbox_.get());
     std::uint64_t one = 1;
     [[maybe_unused]] auto written = write(stopFd_, &one, sizeof one);
     if (thread_.joinable())
         thread_.join();
+    inbox_->Stop();
     close(stopFd_);
     close(listenFd_);
 }
 
 void DesktopServer::Run() {
-    std::vector<std::shared_ptr<Connection>> connections;
-    std::vector<pollfd> fds;
+    // Frames that woke a waiting thread too are left to it (it is the one they are most often for); the
+    // listener looks again a moment later, in case that thread was on its way out of its wait.
+    bool leftToWaiters = false;
     for (;;) {
-        fds.assign({{stopFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}});
-        bool anyStalled = false;
-        for (const auto& c : connections) {
-            fds.push_back({c->fd(), static_cast<short>(c->stalled ? 0 : POLLIN), 0});
-            anyStalled = anyStalled || c->stalled;
-        }
+        pollfd fds[4] = {{stopFd_, POLLIN, 0},
+                         {listenFd_, POLLIN, 0},
+                         {leftToWaiters ? -1 : inbox_->fd(), POLLIN, 0},
+                         {inbox_->kickFd(), POLLIN, 0}};
         // A stalled peer is tried again every few milliseconds, until its window's queue has room.
-        if (poll(fds.data(), fds.size(), anyStalled ? 2 : -1) < 0) {
+        int ready = poll(fds, 4, inbox_->AnyStalled() ? 2 : leftToWaiters ? 1 : -1);
+        if (ready < 0) {
             if (errno == EINTR)
                 continue;
             return;
         }
         if (fds[0].revents != 0)
             return;
-        for (std::size_t i = 2; i < fds.size(); ++i) {
-            auto& connection = connections[i - 2];
-            if (fds[i].revents == 0 && !connection->stalled)
-                continue;
-            std::string reason;
-            if (!Serve(connection, &reason)) {
-                if (!reason.empty())
-                    LogDrop(connection->fd(), reason);
-                shutdown(connection->fd(), SHUT_RDWR);
-                connection->dropped = true;
-            }
-        }
-        std::erase_if(connections, [](const std::shared_ptr<Connection>& c) { return c->dropped; });
+        leftToWaiters = fds[2].revents != 0 && inbox_->Waiters() > 0;
+        if (ready == 0 || fds[3].revents != 0 || (fds[2].revents != 0 && !leftToWaiters))
+            inbox_->Pump(fds[3].revents != 0);
         if (fds[1].revents & POLLIN) {
             int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
             if (fd >= 0) {
                 if (SameUser(fd))
-                    connections.push_back(std::make_shared<Connection>(fd));
+                    inbox_->Add(fd);
                 else
                     close(fd);
             }

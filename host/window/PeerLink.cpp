@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -20,15 +21,20 @@ namespace {
 
 // A peer that has started a frame finishes it quickly; one that stalls in the middle is dropped.
 constexpr int FrameStallMs = 5000;
+constexpr std::size_t ReadChunk = 4096;
 
 } // namespace
 
-PeerLink::PeerLink(const std::string& socketPath) {
+PeerLink::PeerLink(const std::string& socketPath) : path_(socketPath) {
+    Connect();
+}
+
+void PeerLink::Connect() {
     sockaddr_un address{};
-    if (socketPath.size() >= sizeof address.sun_path)
+    if (path_.size() >= sizeof address.sun_path)
         return;
     address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    std::memcpy(address.sun_path, path_.c_str(), path_.size() + 1);
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return;
@@ -47,14 +53,28 @@ void PeerLink::Close() {
     if (fd_ >= 0)
         close(fd_);
     fd_ = -1;
+    input_.clear();
 }
 
 bool PeerLink::WriteAll(const std::string& frame) {
     std::size_t done = 0;
+    bool connectedAgain = false;
     while (done < frame.size()) {
         ssize_t n = send(fd_, frame.data() + done, frame.size() - done, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
+        // The other end was closed before this request: its process ended, and the slot's socket may
+        // belong to a new process by now. Nothing of the request went out and nothing on this link waits
+        // for an answer, so it goes to whoever listens there now (or fails when nobody does).
+        if (n < 0 && (errno == EPIPE || errno == ECONNRESET) && done == 0 && pending_.empty() &&
+            !connectedAgain) {
+            Close();
+            Connect();
+            connectedAgain = true;
+            if (fd_ >= 0)
+                continue;
+            return false;
+        }
         if (n <= 0) {
             Close();
             return false;
@@ -64,39 +84,43 @@ bool PeerLink::WriteAll(const std::string& frame) {
     return true;
 }
 
-bool PeerLink::ReadFrame(Header* header, std::string* payload) {
-    auto readExactly = [this](char* into, std::size_t size) {
-        std::size_t done = 0;
-        while (done < size) {
-            ssize_t n = recv(fd_, into + done, size - done, MSG_DONTWAIT);
-            if (n > 0) {
-                done += static_cast<std::size_t>(n);
-                continue;
-            }
-            if (n == 0)
-                return false;
-            if (errno == EINTR)
-                continue;
-            if (errno != EAGAIN)
-                return false;
-            pollfd p{fd_, POLLIN, 0};
-            if (poll(&p, 1, FrameStallMs) <= 0)
-                return false;
-        }
-        return true;
-    };
-    char bytes[HeaderSize];
-    if (!readExactly(bytes, HeaderSize) || !ParseHeader(bytes, *header))
-        return false;
-    payload->resize(header->size);
-    return header->size == 0 || readExactly(payload->data(), header->size);
+bool PeerLink::FrameBuffered() const {
+    Header header;
+    return input_.size() >= HeaderSize &&
+           (!ParseHeader(input_.data(), header) || input_.size() - HeaderSize >= header.size);
 }
 
-bool PeerLink::PeerClosed() const {
-    if (fd_ < 0)
-        return true;
-    pollfd p{fd_, POLLIN | POLLRDHUP, 0};
-    return poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLRDHUP | POLLERR)) != 0;
+bool PeerLink::ReadFrame(Header* header, std::string* payload) {
+    // One read takes what has come, often a whole frame (or more: the rest waits in input_ for the next).
+    for (;;) {
+        std::size_t want = HeaderSize;
+        if (input_.size() >= HeaderSize) {
+            if (!ParseHeader(input_.data(), *header))
+                return false;
+            want += header->size;
+            if (input_.size() >= want) {
+                payload->assign(input_, HeaderSize, header->size);
+                input_.erase(0, want);
+                return true;
+            }
+        }
+        std::size_t have = input_.size();
+        std::size_t room = std::max<std::size_t>(want - have, ReadChunk);
+        input_.resize(have + room);
+        ssize_t n = recv(fd_, input_.data() + have, room, MSG_DONTWAIT);
+        input_.resize(have + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+        if (n > 0)
+            continue;
+        if (n == 0)
+            return false;
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN)
+            return false;
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, FrameStallMs) <= 0)
+            return false;
+    }
 }
 
 bool PeerLink::Tell(FrameKind kind, const std::string& payload) {
@@ -140,10 +164,10 @@ bool PeerLink::Ask(FrameKind kind, const std::string& payload, FrameKind answerK
             }
             wait = static_cast<int>(left.count());
         }
-        bool readable = false;
-        if (serve) {
+        bool readable = FrameBuffered(); // came with the frame read before: the socket may be quiet
+        if (!readable && serve) {
             readable = self->Wait(seen, wait, fd_);
-        } else {
+        } else if (!readable) {
             pollfd p{fd_, POLLIN, 0};
             readable = poll(&p, 1, wait) > 0;
         }

@@ -22,11 +22,9 @@ public:
     PeerLink& operator=(const PeerLink&) = delete;
 
     bool valid() const { return fd_ >= 0; }
-    // Whether the other end has closed: its process ended, and another process may hold the slot now.
-    // Between requests nothing is due on a link, so a hang-up or end of stream is all there is to see.
-    bool PeerClosed() const;
 
-    // Writes a request that expects no answer. False when the peer is gone.
+    // Writes a request that expects no answer. False when the peer is gone. A link whose other end closed
+    // before a request connects anew for it: another process may hold the slot now.
     bool Tell(desktop::FrameKind kind, const std::string& payload);
     // Writes a request and waits for its answer of the expected kind: serving this thread's sent
     // messages meanwhile when serve is set, for at most timeoutMs (-1: no limit). False with the link
@@ -35,12 +33,17 @@ public:
              int timeoutMs, std::string* answer, bool* timedOut);
 
 private:
+    void Connect();
     bool WriteAll(const std::string& frame);
     // Reads one whole frame; false when the peer closed or sent garbage.
     bool ReadFrame(desktop::Header* header, std::string* payload);
+    // Whether input_ holds a whole frame (or a header that does not parse), so there is no need to wait.
+    bool FrameBuffered() const;
     void Close();
 
+    std::string path_;
     int fd_ = -1;
+    std::string input_; // read but not yet taken
     std::uint32_t nextSequence_ = 1;
     // Answers that arrived for an outer request while an inner one waited (nested sends).
     std::map<std::uint32_t, std::pair<desktop::FrameKind, std::string>> early_;

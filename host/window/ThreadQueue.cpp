@@ -6,6 +6,7 @@
 #include "host/kernel/Thread.h"
 #include "host/window/MessageDispatch.h"
 #include "host/window/Messages.h"
+#include "host/window/SharedInput.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -271,8 +272,14 @@ bool ThreadQueue::Wait(std::uint64_t seen, int timeoutMs, int extraFd) {
     int limit = changed ? 0 : timeoutMs;
     if (!changed && timerMs >= 0 && (limit < 0 || timerMs < limit))
         limit = timerMs;
-    pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {extraFd, POLLIN, 0}};
-    int ready = poll(fds, extraFd >= 0 ? 2 : 1, limit);
+    // The desktop's connections too, unless another thread was reading them the last time: then this
+    // thread sleeps until that reader hands it something, instead of polling a readable descriptor.
+    auto input = skipSharedInput_ ? nullptr : CurrentSharedInput();
+    skipSharedInput_ = false;
+    pollfd fds[3] = {{wakeFd_, POLLIN, 0}, {extraFd, POLLIN, 0}, {input ? input->fd() : -1, POLLIN, 0}};
+    if (input)
+        input->BeginWait();
+    int ready = poll(fds, 3, limit);
     if (!changed) {
         std::lock_guard guard(mutex_);
         sleeping_ = false;
@@ -280,6 +287,12 @@ bool ThreadQueue::Wait(std::uint64_t seen, int timeoutMs, int extraFd) {
     if (ready > 0 && (fds[0].revents & POLLIN) != 0) {
         std::uint64_t count;
         [[maybe_unused]] auto got = read(wakeFd_, &count, sizeof count);
+    }
+    // What is read here for this thread arrives in its queue and changes the generation.
+    if (input) {
+        if (ready > 0 && fds[2].revents != 0 && !input->TryPump())
+            skipSharedInput_ = true;
+        input->EndWait(); // after the pump: the listener, woken too, sees that this thread reads
     }
     return ready > 0 && extraFd >= 0 && fds[1].revents != 0;
 }

@@ -81,7 +81,8 @@ public:
     // quit, timers). A waiting loop reads it before it looks at anything.
     std::uint64_t Generation() const;
     // Waits until the generation is no longer `seen`, a timer falls due, the time-out (ms, -1 none) passes
-    // or extraFd is readable (answered as true).
+    // or extraFd is readable (answered as true). Frames from other processes that arrive meanwhile are
+    // read and handed to their queues by the waiting thread itself (SharedInput.h).
     bool Wait(std::uint64_t seen, int timeoutMs, int extraFd = -1);
     // True when something arrived since the last Take (WaitMessage).
     bool HasNewInput();
@@ -130,7 +131,8 @@ private:
     DWORD newKinds_ = 0;
     bool closed_ = false;
     std::uint64_t generation_ = 0;
-    bool sleeping_ = false; // the owner is in poll: a change must write the eventfd
+    bool sleeping_ = false;        // the owner is in poll: a change must write the eventfd
+    bool skipSharedInput_ = false; // owner thread only
     MessageTime lastLook_;
 };
 

@@ -5,15 +5,18 @@
 
 #include "host/base/LastError.h"
 #include "host/base/Root.h"
+#include "host/kernel/Thread.h"
 #include "host/window/Desktop.h"
 #include "host/window/DesktopProtocol.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <thread>
 
 namespace host::windowtest {
 namespace {
@@ -126,10 +129,10 @@ TEST_F(DesktopSession, AProcessInTheSlotOfAnEndedOneGetsTheFirstMessage) {
     first.Wait();
     PeerProcess second(BackMonClass, BackMonTitle);
     ASSERT_EQ(Desktop::SlotOf(second.hwnd()), Desktop::SlotOf(first.hwnd())); // the freed slot is taken again
+    EXPECT_EQ(SendMessageA(second.hwnd(), WM_USER + 1, 2, 3), 5);
     // Handles stay unique across the slot's owners: the ended process's window is no window.
     EXPECT_NE(second.hwnd(), first.hwnd());
     EXPECT_FALSE(IsWindow(first.hwnd()));
-    EXPECT_EQ(SendMessageA(second.hwnd(), WM_USER + 1, 2, 3), 5);
     EXPECT_TRUE(SetWindowTextA(second.hwnd(), "Second"));
     char text[16] = {};
     EXPECT_EQ(GetWindowTextA(second.hwnd(), text, sizeof text), 6);
@@ -188,6 +191,65 @@ TEST_F(DesktopSession, UserMessagesTextAndStateCrossBothWays) {
     Journal::Instance().Take();
     EXPECT_EQ(SendMessageA(peer.hwnd(), WM_USER + 7, HwndValue(me), 0), 1003);
     EXPECT_EQ(Journal::Instance().Numbers(me, {WM_USER + 77}), (std::vector<UINT>{WM_USER + 77}));
+}
+
+// The thread a window procedure ran on, for the test below.
+std::atomic<DWORD> procThread{0};
+
+LRESULT NotingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg != WM_USER + 77)
+        return DefWindowProcA(hwnd, msg, wParam, lParam);
+    procThread = GetCurrentThreadId();
+    return static_cast<LRESULT>(wParam + static_cast<WPARAM>(lParam));
+}
+
+// A second thread of ours with a window of NotingProc, in its message loop until the object goes.
+struct LoopThread {
+    std::atomic<HWND> window{nullptr};
+    std::atomic<DWORD> id{0};
+    std::thread thread;
+
+    LoopThread() {
+        thread = std::thread([this] {
+            WNDCLASSA wc{};
+            wc.lpfnWndProc = NotingProc;
+            wc.lpszClassName = "OrbTestNoter";
+            RegisterClassA(&wc);
+            HWND hwnd =
+                CreateWindowExA(0, "OrbTestNoter", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+            id = GetCurrentThreadId();
+            window = hwnd;
+            MSG msg;
+            while (GetMessageA(&msg, nullptr, 0, 0) > 0)
+                DispatchMessageA(&msg);
+            DestroyWindow(hwnd);
+        });
+        while (window.load() == nullptr)
+            std::this_thread::yield();
+    }
+    ~LoopThread() {
+        PostThreadMessageA(id, WM_QUIT, 0, 0);
+        thread.join();
+    }
+};
+
+TEST_F(DesktopSession, AMessageFromAnotherProcessRunsOnItsWindowsThreadWhicheverThreadReadsIt) {
+    PeerProcess peer("OrbPeer", "Relay");
+    ASSERT_NE(peer.hwnd(), nullptr);
+    // The other thread waits in its loop while this one waits for the peer: either of them (or the
+    // listener) may be the one that reads the peer's message for the other thread's window.
+    LoopThread other;
+    HWND mine = Make();
+    for (int round = 0; round < 50; ++round) {
+        procThread = 0;
+        ASSERT_EQ(SendMessageA(peer.hwnd(), WM_USER + 7, HwndValue(other.window), 0), 1003) << round;
+        ASSERT_EQ(procThread.load(), other.id.load()) << round;
+        procThread = 0;
+        Journal::Instance().Take();
+        ASSERT_EQ(SendMessageA(peer.hwnd(), WM_USER + 7, HwndValue(mine), 0), 1003) << round;
+        ASSERT_EQ(Journal::Instance().Numbers(mine, {WM_USER + 77}), (std::vector<UINT>{WM_USER + 77}));
+        ASSERT_EQ(procThread.load(), 0u) << round;
+    }
 }
 
 TEST_F(DesktopSession, PostsFromAnotherProcessArriveAllAndInOrderEvenPastAFullQueue) {
