@@ -33,8 +33,13 @@ int FindDevice(int byName, const char* name, DeviceAddress* device) {
     const std::string port = byName == 1 ? PortOfPrinter(name) : std::string(name);
     if (port.empty() || port.find('\\') != std::string::npos)
         return TW_ERR_NO_DEVICE;
-    // The setting is checked whole before any part of it becomes a socket path, a host or a URI.
-    return ParseDeviceAddress(ReadTextSetting("Ports\\" + port, "Device"), device) ? 0 : TW_ERR_NO_DEVICE;
+    // The setting is checked whole before any part of it becomes a socket path, a host or a URI. A port
+    // with no setting that is itself an IPP address (a CUPS queue's port is its device URI) names its
+    // device, checked the same way.
+    std::string setting = ReadTextSetting("Ports\\" + port, "Device");
+    if (setting.empty() && (port.starts_with("ipp://") || port.starts_with("ipps://")))
+        setting = port;
+    return ParseDeviceAddress(setting, device) ? 0 : TW_ERR_NO_DEVICE;
 }
 
 } // namespace twapi
