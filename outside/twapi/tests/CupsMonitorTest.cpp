@@ -121,7 +121,7 @@ protected:
             WriteString(driverKey, name, ReadString(generic, name));
         WriteString(driverKey, "LocalMonitoringTimer", "1");
         WriteString(driverKey, "NetworkMonitoringTimer", "1");
-        const std::string profile = ReadString("software\\NORVA\\ORB3\\Profile", "Laser 9000");
+        profile = ReadString("software\\NORVA\\ORB3\\Profile", "Laser 9000");
         ASSERT_FALSE(profile.empty());
         host::WritePrivateProfileStringA("Laser 9000", "TIMEOUT", "1", profile.c_str());
         host::WritePrivateProfileStringA("Laser 9000", "TimeOutCount", "2", profile.c_str());
@@ -207,6 +207,7 @@ protected:
     orbtest::ScopedEnvironment environment;
     orbtest::TempRoot root;
     std::string steps;
+    std::string profile;
     std::unique_ptr<twapitest::IppPeer> printer;
     std::unique_ptr<orbtest::CupsServer> cups;
     host::UniqueHandle process;
@@ -240,6 +241,95 @@ TEST_F(CupsMonitor, ThisComputersJobRunsOutOfPaperPopsUpAndTheRunEndsWithTheJob)
     EXPECT_EQ(Jobs(), "");
     EXPECT_TRUE(TraceHas("It regard as completing to print", at)) << Trace().substr(at);
     EXPECT_TRUE(TraceHas("It is no job in spooler", at)) << Trace().substr(at);
+}
+
+// The printer sees the job come from this computer's CUPS (localhost), whoever sent it: another user's
+// job sent from this computer is this computer's job, and its paper out pops up as well.
+TEST_F(CupsMonitor, AnotherUsersJobFromThisComputerIsThisComputersJob) {
+    ASSERT_GT(Print({"-U", "other"}), 0);
+    ASSERT_TRUE(WaitUntil([&] { return Started(); })) << Jobs();
+    const host::HWND window = StartOrbmon();
+    ASSERT_NE(window, nullptr);
+    std::size_t at = 0;
+    ASSERT_TRUE(WaitForTrace("StatusNo : 1002", at)) << "printing this computer's job";
+    EXPECT_EQ(Trace().find("StatusNo : 1\r\n"), std::string::npos) << "never another computer's";
+    Step("out");
+    EXPECT_TRUE(WaitUntil([&] { return host::IsWindowVisible(window) != 0; })) << "paper out pops up";
+    Step("in");
+    Step("done");
+    EXPECT_EQ(WaitForEnd(), 0);
+}
+
+// Taken from outside while the printer is out of paper, the job leaves the queue, but the printer still
+// reports paper out: the window keeps showing it, and the run ends once the printer is ready and idle.
+TEST_F(CupsMonitor, AJobCancelledOrItsQueueDeletedFromOutside) {
+    for (const bool deleteQueue : {false, true}) {
+        SCOPED_TRACE(deleteQueue ? "queue deleted" : "job cancelled");
+        for (const char* marker : {"started", "out", "in", "done"})
+            std::filesystem::remove(steps + "/" + marker);
+        const int id = Print();
+        ASSERT_GT(id, 0);
+        ASSERT_TRUE(WaitUntil([&] { return Started(); })) << Jobs();
+        const host::HWND window = StartOrbmon();
+        ASSERT_NE(window, nullptr);
+        Step("out");
+        ASSERT_TRUE(WaitUntil([&] { return host::IsWindowVisible(window) != 0; })) << "paper out pops up";
+
+        std::string said;
+        if (deleteQueue) {
+            ASSERT_EQ(cups->Run("/usr/sbin/lpadmin", {"-x", kQueue}, &said), 0) << said;
+        } else {
+            ASSERT_EQ(cups->Run("/usr/bin/cancel", {std::string(kQueue) + "-" + std::to_string(id)}, &said),
+                      0)
+                << said;
+        }
+        EXPECT_TRUE(WaitUntil([&] { return Jobs().find(std::string(kQueue) + "-") == std::string::npos; }));
+        std::size_t at = Trace().size();
+        for (int poll = 0; poll < 3; ++poll)
+            ASSERT_TRUE(WaitForTrace("StatusNo : 3001", at)) << "the printer still reports paper out";
+        EXPECT_NE(host::WaitForSingleObject(process.get(), 0), host::WAIT_OBJECT_0)
+            << "the run goes on while the printer reports the error";
+        EXPECT_EQ(Text(window, IDC_STATUS_TITLE), "Paper Out: Tray 1");
+
+        Step("in");
+        Step("done");
+        EXPECT_EQ(WaitForEnd(), 0) << "ready and idle, no job: the run ends by itself";
+        if (deleteQueue) {
+            EXPECT_NE(Trace().find("return : -1", at), std::string::npos) << "the queue is gone";
+        }
+    }
+}
+
+// While a held job waits in the queue the run goes on; the server going away is seen (the jobs cannot be
+// read) and, back within the quit timer's count, the job is seen again; released, it prints and the run
+// ends.
+TEST_F(CupsMonitor, TheCupsServerGoingAwayAndComingBack) {
+    host::WritePrivateProfileStringA("Laser 9000", "TimeOutCount", "10", profile.c_str());
+    const int id = Print({"-H", "hold"});
+    ASSERT_GT(id, 0);
+    const host::HWND window = StartOrbmon();
+    ASSERT_NE(window, nullptr);
+    std::size_t at = 0;
+    ASSERT_TRUE(WaitForTrace("StatusNo : 1000", at));
+    ASSERT_TRUE(WaitForTrace("Jobs : 1", at)) << "the held job keeps the run going";
+
+    cups->Stop();
+    ASSERT_TRUE(WaitForTrace("return : -1", at)) << "the queue cannot be read";
+    ASSERT_TRUE(cups->Start());
+    ASSERT_TRUE(WaitForTrace("Jobs : 1", at)) << "the job is seen again";
+    EXPECT_NE(host::WaitForSingleObject(process.get(), 0), host::WAIT_OBJECT_0) << "the run went on";
+    EXPECT_FALSE(host::IsWindowVisible(window));
+
+    for (const char* marker : {"out", "in", "done"})
+        Step(marker);
+    std::string said;
+    ASSERT_EQ(cups->Run("/usr/bin/lp", {"-i", std::string(kQueue) + "-" + std::to_string(id), "-H", "resume"},
+                        &said),
+              0)
+        << said;
+    EXPECT_EQ(WaitForEnd(), 0);
+    EXPECT_EQ(Jobs(), "");
+    EXPECT_TRUE(Started()) << "the released job reached the printer";
 }
 
 } // namespace
