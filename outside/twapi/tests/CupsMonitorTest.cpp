@@ -66,10 +66,11 @@ void WriteString(const std::string& path, const char* name, const std::string& v
 }
 
 // The print command: marks the job started, then waits for the test's marker files "out" (paper out),
-// "in" (paper back) and "done" (the job ends), each for at most a minute.
+// "in" (paper back) and "done" (the job ends), each for at most a minute, and not once the test's
+// directory is gone.
 std::string PrintScript(const std::string& steps) {
     const auto wait = [&](const char* marker) {
-        return "n=0; while [ ! -e '" + steps + "/" + marker +
+        return "n=0; while [ -d '" + steps + "' ] && [ ! -e '" + steps + "/" + marker +
                "' ] && [ $n -lt 600 ]; do sleep 0.1; n=$((n+1)); done\n";
     };
     return "touch '" + steps + "/started'\n" + wait("out") + "echo 'STATE: +media-empty-error' >&2\n" +
@@ -134,7 +135,8 @@ protected:
                              4);
     }
     void TearDown() override {
-        Step("done");
+        for (const char* marker : {"out", "in", "done"})
+            Step(marker);
         if (process && host::WaitForSingleObject(process.get(), 0) != host::WAIT_OBJECT_0)
             host::TerminateProcess(process.get(), 1);
     }
