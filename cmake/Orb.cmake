@@ -36,10 +36,10 @@ function(orb_add_subdirectories)
     endforeach()
 endfunction()
 
-# orb_test(NAME SOURCES src... [LIBS lib...] [ENV VAR=VALUE...]): one GoogleTest program whose cases
+# orb_test(NAME SOURCES src... [LIBS lib...] [ENV VAR=VALUE...] [LOCK RESOURCE]): one GoogleTest program whose cases
 # ctest lists one by one. Cases run in parallel, so each makes its own ORB_ROOT (testing/TempRoot.h).
 function(orb_test name)
-    cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
+    cmake_parse_arguments(T "" "LOCK" "SOURCES;LIBS;ENV" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} orb_testing GTest::gmock GTest::gtest_main Threads::Threads)
     # The variables are set by running the cases through "cmake -E env": the ENVIRONMENT test property
@@ -47,7 +47,12 @@ function(orb_test name)
     if(T_ENV)
         set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env ${T_ENV})
     endif()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+    # LOCK names a resource the cases share with other tests (ctest runs them one at a time).
+    if(T_LOCK)
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES RESOURCE_LOCK ${T_LOCK})
+    else()
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+    endif()
 endfunction()
 
 # orb_bench_release(TARGET): the timed code of a benchmark is optimised and without assertions whatever

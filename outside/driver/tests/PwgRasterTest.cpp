@@ -256,10 +256,13 @@ TEST(PwgRaster, AnIppEverywherePrinterCompletesTheJobAndKeepsThePagesAsSent) {
     const int job = ippGetInteger(id, 0);
     ippDelete(response);
     int state = 0;
-    EXPECT_TRUE(WaitFor([&] {
-        state = JobState(http, printer.uri(), job);
-        return state >= IPP_JSTATE_CANCELED;
-    }));
+    // The printer takes its time over each page, more of it on a busy machine: the bound is for a hang.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            state = JobState(http, printer.uri(), job);
+            return state >= IPP_JSTATE_CANCELED;
+        },
+        120));
     httpClose(http);
     EXPECT_EQ(state, IPP_JSTATE_COMPLETED);
 
