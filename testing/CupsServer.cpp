@@ -1,6 +1,7 @@
 // A private cupsd for the tests that need a real CUPS server.
 #include "testing/CupsServer.h"
 
+#include "testing/LoopbackPort.h"
 #include "testing/RunProgram.h"
 
 #include <arpa/inet.h>
@@ -17,35 +18,6 @@
 #include <unistd.h>
 
 namespace orbtest {
-
-namespace {
-
-int FreeLoopbackPort() {
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    close(probe);
-    return port;
-}
-
-bool Answers(int port) {
-    const int client = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    const bool connected = connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(client);
-    return connected;
-}
-
-} // namespace
 
 CupsServer::CupsServer() {
     char pattern[] = "/tmp/orbcups.XXXXXX";
@@ -98,7 +70,7 @@ bool CupsServer::Start() {
         _exit(127);
     }
     for (int waited = 0; waited < 10000; waited += 20) {
-        if (Answers(port_))
+        if (LoopbackPortAnswers(port_))
             return true;
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {

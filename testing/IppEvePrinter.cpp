@@ -1,6 +1,8 @@
 // ippeveprinter with its private bus and DNS-SD daemon, for the tests that need a real IPP printer.
 #include "testing/IppEvePrinter.h"
 
+#include "testing/LoopbackPort.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
@@ -21,31 +23,6 @@ extern char** environ;
 namespace orbtest {
 
 namespace {
-
-int FreeLoopbackPort() {
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    close(probe);
-    return port;
-}
-
-bool Answers(int port) {
-    const int client = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    const bool connected = connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(client);
-    return connected;
-}
 
 void End(pid_t& pid) {
     if (pid <= 0)
@@ -123,7 +100,7 @@ IppEvePrinter::IppEvePrinter(const std::vector<std::string>& arguments) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         printer_ = Spawn(argv, directory_ + "/ippeveprinter.log");
         for (int waited = 0; waited < 10000; waited += 20) {
-            if (Answers(port_))
+            if (LoopbackPortAnswers(port_))
                 return;
             int status = 0;
             if (waitpid(printer_, &status, WNOHANG) == printer_) {
