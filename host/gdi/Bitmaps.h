@@ -28,5 +28,10 @@ int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD width, DWORD height, int srcX
 BOOL BitBlt(HDC hdc, int x, int y, int width, int height, HDC source, int srcX, int srcY, DWORD rop);
 BOOL StretchBlt(HDC hdc, int x, int y, int width, int height, HDC source, int srcX, int srcY, int srcWidth,
                 int srcHeight, DWORD rop);
+// MaskBlt: BitBlt with two raster operations, MAKEROP4(foreground, background): where the one-bit mask
+// (at maskX, maskY) has 1 the foreground operation's byte applies, where 0 the background one's; without
+// a mask it is BitBlt with the foreground operation.
+BOOL MaskBlt(HDC hdc, int x, int y, int width, int height, HDC source, int srcX, int srcY, HBITMAP mask,
+             int maskX, int maskY, DWORD rop4);
 
 } // namespace host

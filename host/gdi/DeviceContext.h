@@ -35,6 +35,7 @@ struct DeviceContext {
     COLORREF dcPenColor = 0x000000;
     int bkMode = OPAQUE;
     int polyFillMode = ALTERNATE;
+    int rop2 = R2_COPYPEN; // how pens and shape fills mix with the page
     int stretchMode = BLACKONWHITE;
     UINT textAlign = TA_LEFT | TA_TOP;
     POINT current{};

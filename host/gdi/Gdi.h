@@ -16,6 +16,14 @@ HPEN CreatePenIndirect(const LOGPEN* pen);
 // CreateSolidBrush/CreateBrushIndirect; a hatched brush paints with its colour, without the hatching.
 HBRUSH CreateSolidBrush(COLORREF color);
 HBRUSH CreateBrushIndirect(const LOGBRUSH* brush);
+// CreateHatchBrush: HS_HORIZONTAL to HS_DIAGCROSS lines in the colour; between them the background
+// colour when the DC's background mode is OPAQUE, the page left as it is when TRANSPARENT.
+HBRUSH CreateHatchBrush(int hatch, COLORREF color);
+// CreatePatternBrush: the bitmap's pixels (a copy) tiled from the device's (0, 0); a one-bit bitmap
+// paints 0 bits in the DC's text colour and 1 bits in its background colour.
+HBRUSH CreatePatternBrush(HBITMAP bitmap);
+// CreateDIBPatternBrushPt: the same from a packed DIB (header, colour table, bits); usage DIB_RGB_COLORS.
+HBRUSH CreateDIBPatternBrushPt(LPCVOID packedDib, UINT usage);
 // CreateFontIndirectA/CreateFontA: the face is matched to an installed font: "MS Sans Serif", "Helv",
 // "MS Shell Dlg", "System", "" and other Western sans faces to DejaVu Sans; "ＭＳ ゴシック" and other
 // Japanese faces (face name bytes in code page 932) or SHIFTJIS_CHARSET to IPA Gothic. lfHeight < 0
@@ -65,6 +73,10 @@ COLORREF SetDCBrushColor(HDC hdc, COLORREF color);
 COLORREF SetDCPenColor(HDC hdc, COLORREF color);
 UINT SetTextAlign(HDC hdc, UINT align);
 int SetPolyFillMode(HDC hdc, int mode);
+// SetROP2/GetROP2: R2_BLACK to R2_WHITE, how pens and the fills of shapes combine with the page (not
+// text, FillRect or bitmap transfers); SetROP2 answers the previous mix, 0 for a bad handle or mix.
+int SetROP2(HDC hdc, int mix);
+int GetROP2(HDC hdc);
 int SetStretchBltMode(HDC hdc, int mode);
 int GetStretchBltMode(HDC hdc);
 // SetViewportOrgEx: where logical (0, 0) lies in the DC.
@@ -72,6 +84,9 @@ BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT previous);
 BOOL GetViewportOrgEx(HDC hdc, LPPOINT point);
 // IntersectClipRect: narrows the clip rectangle (logical coordinates); answers SIMPLEREGION or NULLREGION.
 int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom);
+// SelectClipRgn with a null region: the clip becomes the whole DC again (host keeps rectangular clips
+// only, so a region handle answers ERROR). Answers SIMPLEREGION.
+int SelectClipRgn(HDC hdc, HRGN region);
 int GetClipBox(HDC hdc, LPRECT rect);
 inline constexpr int NULLREGION = 1;
 inline constexpr int SIMPLEREGION = 2;

@@ -4,6 +4,8 @@
 #include "host/gdi/CairoHandle.h"
 #include "host/gdi/GdiTypes.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -16,9 +18,21 @@ struct PenObject {
     COLORREF color = 0;
 };
 
+// A pattern brush's cell, tiled from the device's (0, 0): pixels top row first, 0x00RRGGBB. A monochrome
+// cell holds only 0x000000 and 0xFFFFFF, drawn in the text and the background colour of the DC it is
+// used on.
+struct BrushPattern {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+    bool monochrome = false;
+};
+
 struct BrushObject {
     UINT style = BS_SOLID;
     COLORREF color = 0;
+    int hatch = 0;                               // BS_HATCHED: HS_HORIZONTAL to HS_DIAGCROSS
+    std::shared_ptr<const BrushPattern> pattern; // BS_PATTERN, BS_DIBPATTERNPT
 };
 
 struct FontObject {

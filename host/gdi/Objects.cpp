@@ -44,7 +44,7 @@ HPEN CreatePenIndirect(const LOGPEN* pen) {
 }
 
 HBRUSH CreateSolidBrush(COLORREF color) {
-    return AddObject<HBRUSH>(OBJ_BRUSH, BrushObject{BS_SOLID, color});
+    return AddObject<HBRUSH>(OBJ_BRUSH, BrushObject{BS_SOLID, color, 0, nullptr});
 }
 
 HBRUSH CreateBrushIndirect(const LOGBRUSH* brush) {
@@ -53,7 +53,7 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* brush) {
         return nullptr;
     }
     UINT style = brush->lbStyle == BS_NULL ? BS_NULL : BS_SOLID;
-    return AddObject<HBRUSH>(OBJ_BRUSH, BrushObject{style, brush->lbColor});
+    return AddObject<HBRUSH>(OBJ_BRUSH, BrushObject{style, brush->lbColor, 0, nullptr});
 }
 
 HFONT CreateFontIndirectA(const LOGFONTA* log) {

@@ -48,7 +48,7 @@ constexpr std::array<COLORREF, COLOR_COUNT> ClassicColors = {
 std::shared_ptr<GdiObject> Brush(COLORREF color, UINT style = BS_SOLID) {
     auto object = std::make_shared<GdiObject>();
     object->type = OBJ_BRUSH;
-    object->data = BrushObject{style, color};
+    object->data = BrushObject{style, color, 0, nullptr};
     return object;
 }
 
