@@ -1,8 +1,7 @@
 // PWG raster pages as the page output module writes them, read back by libcups and printed on a real IPP
 // Everywhere printer (ippeveprinter, with its own D-Bus and Avahi daemons on loopback).
 #include "outside/driver/PageImage.h"
-#include "testing/ChildProcess.h"
-#include "testing/ScopedEnvironment.h"
+#include "outside/driver/tests/IppPrintJob.h"
 #include "testing/TempRoot.h"
 
 #include <cups/cups.h>
@@ -10,17 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <arpa/inet.h>
-#include <chrono>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <netinet/in.h>
 #include <random>
-#include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -119,160 +110,15 @@ TEST(PwgRaster, LibcupsReadsEveryPageAndRowAsWritten) {
     EXPECT_EQ(cupsRasterReadHeader2(file.raster, &header), 0u) << "no page after the last";
 }
 
-int FreeLoopbackPort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(s, reinterpret_cast<sockaddr*>(&address), size);
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
-    close(s);
-    return ntohs(address.sin_port);
-}
-
-bool WaitFor(const std::function<bool()>& ready, int seconds = 15) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (ready())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-}
-
-// The printer with its private daemons; each process ends with this object, by its process id.
-class IppEvePrinter {
-public:
-    explicit IppEvePrinter(const std::string& folder) : folder_(folder), port_(FreeLoopbackPort()) {
-        std::ofstream(folder + "/bus.conf")
-            << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-               "<busconfig><type>system</type><listen>unix:path="
-            << folder << "/bus</listen><auth>EXTERNAL</auth>\n"
-            << "<policy context=\"default\"><allow user=\"*\"/><allow own=\"*\"/><allow "
-               "send_type=\"method_call\"/>"
-               "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow receive_sender=\"*\"/></policy>"
-               "</busconfig>\n";
-        std::ofstream(folder + "/avahi.conf") << "[server]\nuse-ipv4=yes\nuse-ipv6=no\nallow-interfaces=lo\n"
-                                                 "enable-dbus=yes\n[publish]\npublish-hinfo=no\n"
-                                                 "publish-workstation=no\n";
-        std::filesystem::create_directory(folder + "/spool");
-        environment_.Set("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + folder + "/bus").c_str());
-        dbus_ = std::make_unique<orbtest::ChildProcess>(
-            "/usr/bin/dbus-daemon",
-            std::vector<std::string>{"--nofork", "--config-file=" + folder + "/bus.conf"});
-        if (!WaitFor([&] { return std::filesystem::exists(folder + "/bus"); }))
-            return;
-        // Avahi keeps its pid file in a fixed place: a private mount of that folder keeps it from any
-        // other Avahi daemon of the machine.
-        avahi_ = std::make_unique<orbtest::ChildProcess>(
-            "/usr/bin/unshare", std::vector<std::string>{
-                                    "--mount", "--propagation", "private", "/bin/sh", "-c",
-                                    "mkdir -p /run/avahi-daemon && mount -t tmpfs tmpfs /run/avahi-daemon && "
-                                    "exec /usr/sbin/avahi-daemon "
-                                    "--no-drop-root --no-chroot --no-rlimits -f " +
-                                        folder + "/avahi.conf 2>&1"});
-        for (std::string line; (line = avahi_->ReadLine(15000)) != "";) {
-            if (line.find("Server startup complete") != std::string::npos) {
-                avahiReady_ = true;
-                break;
-            }
-        }
-        if (!avahiReady_)
-            return;
-        printer_ = std::make_unique<orbtest::ChildProcess>(
-            "/usr/sbin/ippeveprinter",
-            std::vector<std::string>{"-n", "localhost", "-p", std::to_string(port_), "-d", folder + "/spool",
-                                     "-k", "-f", "image/pwg-raster", "Driver Test Printer"});
-    }
-    // Ends the printer first, then the daemons it used.
-    ~IppEvePrinter() {
-        printer_.reset();
-        avahi_.reset();
-        dbus_.reset();
-    }
-
-    bool Ready() {
-        return avahiReady_ && printer_ && WaitFor([&] {
-                   http_t* http = httpConnect2("127.0.0.1", port_, nullptr, AF_INET,
-                                               HTTP_ENCRYPTION_IF_REQUESTED, 1, 1000, nullptr);
-                   if (http == nullptr)
-                       return false;
-                   httpClose(http);
-                   return true;
-               });
-    }
-    std::string uri() const { return "ipp://127.0.0.1:" + std::to_string(port_) + "/ipp/print"; }
-    int port() const { return port_; }
-    std::string spool() const { return folder_ + "/spool"; }
-
-private:
-    std::string folder_;
-    int port_;
-    orbtest::ScopedEnvironment environment_;
-    std::unique_ptr<orbtest::ChildProcess> dbus_, avahi_, printer_;
-    bool avahiReady_ = false;
-};
-
-int JobState(http_t* http, const std::string& uri, int job) {
-    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
-    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, "orb");
-    ipp_t* response = cupsDoRequest(http, request, "/ipp/print");
-    ipp_attribute_t* state = ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
-    const int value = state == nullptr ? 0 : ippGetInteger(state, 0);
-    ippDelete(response);
-    return value;
-}
-
 TEST(PwgRaster, AnIppEverywherePrinterCompletesTheJobAndKeepsThePagesAsSent) {
-    for (const char* program :
-         {"/usr/sbin/ippeveprinter", "/usr/sbin/avahi-daemon", "/usr/bin/dbus-daemon"}) {
-        if (!std::filesystem::exists(program))
-            GTEST_SKIP() << program << " is not installed";
-    }
-    if (geteuid() != 0)
-        GTEST_SKIP() << "the private Avahi daemon needs a private mount";
     orbtest::TempRoot root;
-    const std::string document = WriteStream(root.path());
-    IppEvePrinter printer(root.path());
-    ASSERT_TRUE(printer.Ready()) << "ippeveprinter did not start";
-
-    http_t* http = httpConnect2("127.0.0.1", printer.port(), nullptr, AF_INET, HTTP_ENCRYPTION_IF_REQUESTED,
-                                1, 30000, nullptr);
-    ASSERT_NE(http, nullptr);
-    ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printer.uri().c_str());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, "orb");
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
-                 "image/pwg-raster");
-    ipp_t* response = cupsDoFileRequest(http, request, "/ipp/print", document.c_str());
-    ASSERT_NE(response, nullptr) << cupsLastErrorString();
-    EXPECT_LT(ippGetStatusCode(response), IPP_STATUS_REDIRECTION_OTHER_SITE) << cupsLastErrorString();
-    ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER);
-    ASSERT_NE(id, nullptr);
-    const int job = ippGetInteger(id, 0);
-    ippDelete(response);
-    int state = 0;
-    // The printer takes its time over each page, more of it on a busy machine: the bound is for a hang.
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            state = JobState(http, printer.uri(), job);
-            return state >= IPP_JSTATE_CANCELED;
-        },
-        120));
-    httpClose(http);
-    EXPECT_EQ(state, IPP_JSTATE_COMPLETED);
-
-    std::string kept;
-    for (const auto& entry : std::filesystem::directory_iterator(printer.spool())) {
-        if (entry.path().extension() == ".pwg")
-            kept = entry.path();
-    }
-    ASSERT_FALSE(kept.empty()) << "the printer kept no document";
-    RasterFile file(kept);
+    orbtest::IppEvePrinter printer({"-f", "image/pwg-raster"});
+    if (!printer.running())
+        GTEST_SKIP() << "ippeveprinter, avahi-daemon or dbus-daemon is not installed";
+    std::string error;
+    const auto kept = orbtest::PrintAndKeep(printer, WriteStream(root.path()), "image/pwg-raster", error);
+    ASSERT_TRUE(kept) << error << "\n" << printer.Log();
+    RasterFile file(*kept);
     ASSERT_NE(file.raster, nullptr);
     for (const PageImage& page : Pages()) {
         cups_page_header2_t header;
