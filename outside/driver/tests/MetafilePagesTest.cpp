@@ -14,6 +14,7 @@
 
 #include <ostream>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -47,7 +48,7 @@ std::pair<int, int> PageSize(const std::string& description, int dpi) {
 }
 
 struct MetafileCase {
-    const char* name;
+    std::string name;
     std::string description;
 };
 
@@ -66,23 +67,17 @@ int Tolerance(const std::string& description, int dpi) {
     return std::max(static_cast<int>((widest * dpi + 1270) / 2540), 2);
 }
 
+// Every page description of the test pages, and the status sheet's template.
 std::vector<MetafileCase> Cases() {
-    return {
-        {"Shapes", "frame 6000 4000\n"
-                   "pen 1 solid 30 000000\npen 2 null 0 000000\npen 3 solid 0 000000\n"
-                   "brush 4 solid 000000\nbrush 5 null 000000\nbrush 6 solid 606060\n"
-                   "select 1\nselect 5\nrect 500 500 2500 1800\n"
-                   "select 2\nselect 4\nrect 3000 500 5500 1000\n"
-                   "select 1\nselect 6\nellipse 500 2200 2500 3600\n"
-                   "select 3\nline 3000 1500 5500 3700\nline 3000 3700 5500 1500\nline 3000 2600 5500 2600\n"
-                   "polyline 3000 1200 3500 1400 4000 1200 4500 1400\n"
-                   "select 1\nselect 4\npolygon 2800 3800 3400 2800 4000 3800\n"},
-        {"Text", "frame 6000 3000\nfont 1 500 400 0 \"Arial\"\nfont 2 800 700 0 \"Arial\"\ntextcolor 000000\n"
-                 "bkmode transparent\nselect 1\nalign left top\ntext 300 300 \"Toner low: 10%\"\n"
-                 "select 2\nalign center baseline\ntext 3000 2000 \"STATUS\"\n"
-                 "select 1\nalign right bottom\ntext 5700 2800 \"right edge\"\n"},
-        {"StatusSheet", ReadText(std::string(ORB_SOURCE_DIR) + "/sheet/StatusSheetTemplate.txt")},
-    };
+    std::vector<MetafileCase> cases;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(ORB_SOURCE_DIR) + "/outside/driver/tests/pages"))
+        if (entry.path().extension() == ".txt")
+            cases.push_back({entry.path().stem().string(), ReadText(entry.path().string())});
+    std::sort(cases.begin(), cases.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    cases.push_back(
+        {"status-sheet", ReadText(std::string(ORB_SOURCE_DIR) + "/sheet/StatusSheetTemplate.txt")});
+    return cases;
 }
 
 struct Setting {
@@ -102,7 +97,9 @@ TEST_P(MetafilePages, AgreeStraightAndThroughTheDriver) {
     if (!std::filesystem::exists(dsplhost))
         GTEST_SKIP() << "no i386 tree at " << kDriverTree;
     const Setting setting = GetParam();
-    for (const MetafileCase& c : Cases()) {
+    const auto cases = Cases();
+    ASSERT_GE(cases.size(), 3u) << "the test pages are missing";
+    for (const MetafileCase& c : cases) {
         SCOPED_TRACE(c.name);
         orbtest::TempRoot root;
         const auto compiled = emfgen::CompileDescription(c.description);
