@@ -2,12 +2,14 @@
 #include "host/gdi/Text.h"
 
 #include "host/base/CodePage.h"
+#include "host/base/LastError.h"
 #include "host/gdi/DeviceContext.h"
 #include "host/gdi/DisplayListRecorder.h"
 #include "host/gdi/FontMatcher.h"
 #include "host/gdi/ObjectTable.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -25,21 +27,31 @@ struct ObjectRelease {
 };
 using LayoutPtr = std::unique_ptr<PangoLayout, ObjectRelease>;
 
-// Pango objects are used by one thread each: a context per thread.
-PangoContext* ThreadContext() {
-    thread_local std::unique_ptr<PangoContext, ObjectRelease> context = [] {
+// Whether text is drawn with smoothed (grey) glyph edges; SPI_SETFONTSMOOTHING turns it off.
+std::atomic<bool> fontSmoothing{true};
+
+// Pango objects are used by one thread each: per thread a context for smoothed text and one for plain.
+PangoContext* ThreadContext(bool smoothed) {
+    const auto make = [](cairo_antialias_t antialias) {
         PangoFontMap* map = pango_cairo_font_map_get_default();
         PangoContext* c = pango_font_map_create_context(map);
         cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        cairo_font_options_set_antialias(options, antialias);
         cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_FULL);
         cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
         pango_cairo_context_set_font_options(c, options);
         cairo_font_options_destroy(options);
         pango_cairo_context_set_resolution(c, 96);
         return std::unique_ptr<PangoContext, ObjectRelease>(c);
-    }();
-    return context.get();
+    };
+    thread_local std::unique_ptr<PangoContext, ObjectRelease> smooth = make(CAIRO_ANTIALIAS_GRAY);
+    thread_local std::unique_ptr<PangoContext, ObjectRelease> plain = make(CAIRO_ANTIALIAS_NONE);
+    return smoothed ? smooth.get() : plain.get();
+}
+
+// A recording DC's text becomes one-bit glyph images, which a printer draws without smoothing.
+bool Smoothed(const DeviceContext& dc) {
+    return !dc.recorder && fontSmoothing.load();
 }
 
 std::string_view Bytes(LPCSTR text, int count) {
@@ -55,7 +67,7 @@ const FontObject& FontOf(const DeviceContext& dc) {
 }
 
 LayoutPtr MakeLayout(const DeviceContext& dc, const std::string& utf8) {
-    LayoutPtr layout(pango_layout_new(ThreadContext()));
+    LayoutPtr layout(pango_layout_new(ThreadContext(Smoothed(dc))));
     pango_layout_set_font_description(layout.get(), FontOf(dc).description.get());
     pango_layout_set_text(layout.get(), utf8.data(), static_cast<int>(utf8.size()));
     const LOGFONTA& log = FontOf(dc).log;
@@ -79,7 +91,7 @@ struct FontMetrics {
 };
 
 FontMetrics MetricsOf(const FontObject& font) {
-    PangoFontMetrics* m = pango_context_get_metrics(ThreadContext(), font.description.get(), nullptr);
+    PangoFontMetrics* m = pango_context_get_metrics(ThreadContext(true), font.description.get(), nullptr);
     FontMetrics result;
     result.ascent = PANGO_PIXELS_CEIL(pango_font_metrics_get_ascent(m));
     result.descent = PANGO_PIXELS_CEIL(pango_font_metrics_get_descent(m));
@@ -369,6 +381,23 @@ int DrawTextA(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format) {
     }
     cairo_restore(cr);
     return height;
+}
+
+BOOL SystemParametersInfoA(UINT action, UINT param, LPVOID value, UINT /*winIni*/) {
+    switch (action) {
+    case SPI_GETFONTSMOOTHING:
+        if (value == nullptr)
+            break;
+        *static_cast<BOOL*>(value) = fontSmoothing.load() ? TRUE : FALSE;
+        return TRUE;
+    case SPI_SETFONTSMOOTHING:
+        fontSmoothing.store(param != 0);
+        return TRUE;
+    default:
+        break;
+    }
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
 }
 
 } // namespace host

@@ -25,4 +25,12 @@ int GetTextFaceA(HDC hdc, int count, LPSTR face);
 // the text's extent. Answers the height of the text, 0 on failure. count -1: up to the NUL.
 int DrawTextA(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format);
 
+// SystemParametersInfoA, the font-smoothing actions: SPI_GETFONTSMOOTHING answers whether text is drawn
+// with smoothed (grey) edges into *value (a BOOL), SPI_SETFONTSMOOTHING sets it from `param` for the
+// whole process (whatever winIni asks; nothing is stored). Text on a recording printer DC is never
+// smoothed. Other actions answer FALSE with ERROR_INVALID_PARAMETER.
+inline constexpr UINT SPI_GETFONTSMOOTHING = 0x004A;
+inline constexpr UINT SPI_SETFONTSMOOTHING = 0x004B;
+BOOL SystemParametersInfoA(UINT action, UINT param, LPVOID value, UINT winIni);
+
 } // namespace host

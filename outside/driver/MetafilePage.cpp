@@ -6,6 +6,7 @@
 #include "host/gdi/Drawing.h"
 #include "host/gdi/EnhMetaFile.h"
 #include "host/gdi/Gdi.h"
+#include "host/gdi/Text.h"
 
 #include <cstdint>
 #include <vector>
@@ -18,8 +19,13 @@ PageImage DrawMetafileStraight(host::HENHMETAFILE emf, int width, int height, in
     HBITMAP bitmap = CreateBitmap(width, height, 1, 32, nullptr);
     HGDIOBJ old = SelectObject(dc, bitmap);
     PatBlt(dc, 0, 0, width, height, WHITENESS);
+    // As a printer draws the page: text without smoothed edges, so that the page's greys are its fills'.
+    BOOL smoothing = TRUE;
+    SystemParametersInfoA(SPI_GETFONTSMOOTHING, 0, &smoothing, 0);
+    SystemParametersInfoA(SPI_SETFONTSMOOTHING, FALSE, nullptr, 0);
     const RECT target{0, 0, width, height};
     PlayEnhMetaFile(dc, emf, &target);
+    SystemParametersInfoA(SPI_SETFONTSMOOTHING, smoothing, nullptr, 0);
     SelectObject(dc, old);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -37,15 +43,11 @@ PageImage DrawMetafileStraight(host::HENHMETAFILE emf, int width, int height, in
     page.width = width;
     page.height = height;
     page.resolution = page.yResolution = dpi;
-    page.depth = 1;
-    page.bytesPerRow = (width + 7) / 8;
-    page.rows.assign(static_cast<std::size_t>(page.bytesPerRow) * height, 0);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            if (((pixels[static_cast<std::size_t>(y) * width + x] >> 16) & 0xFF) < 128)
-                page.rows[static_cast<std::size_t>(y) * page.bytesPerRow + x / 8] |= 0x80 >> (x % 8);
-        }
-    }
+    page.depth = 8;
+    page.bytesPerRow = width;
+    page.rows.resize(static_cast<std::size_t>(width) * height);
+    for (std::size_t i = 0; i < page.rows.size(); ++i)
+        page.rows[i] = static_cast<std::uint8_t>((pixels[i] >> 16) & 0xFF);
     return page;
 }
 

@@ -9,8 +9,9 @@
 
 namespace driver {
 
-// Host's own drawing of `emf` on a white width × height image, one bit per pixel: a pixel whose red
-// level is below 128 is black. An empty page (width 0) when the image cannot be read back.
+// Host's own drawing of `emf` on a white width × height image, as grey levels (each pixel's red level;
+// ScreenedBlack shows it as a one-bit printer prints it). An empty page (width 0) when the image cannot
+// be read back.
 PageImage DrawMetafileStraight(host::HENHMETAFILE emf, int width, int height, int dpi);
 
 // The display list of one page with `emf` drawn over the whole page, as the recording DC writes it.

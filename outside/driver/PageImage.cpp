@@ -1,6 +1,8 @@
 // Page files: PNG through libpng, PBM and PGM, and PWG raster written to the format's published layout.
 #include "outside/driver/PageImage.h"
 
+#include "outside/driver/Halftone.h"
+
 #include <png.h>
 
 #include <csetjmp>
@@ -54,6 +56,12 @@ bool PageImage::Black(int x, int y) const {
     if (depth == 8)
         return row[x] < 128;
     return (row[x >> 3] >> (7 - (x & 7)) & 1) != 0;
+}
+
+bool PageImage::ScreenedBlack(int x, int y, int deviceX, int deviceY) const {
+    if (depth != 8)
+        return Black(x, y);
+    return HalftoneBlack(rows[static_cast<std::size_t>(y) * bytesPerRow + x], deviceX, deviceY);
 }
 
 bool WritePng(const PageImage& page, const std::string& path) {

@@ -19,6 +19,10 @@ struct PageImage {
 
     // Whether the pixel at (x, y) is black (a level below 128 on a grey page).
     bool Black(int x, int y) const;
+    // Whether a one-bit printer shows the pixel at (x, y) black where it lies on the sheet's device pixel
+    // (deviceX, deviceY): a grey page's level through the printer's screen (Halftone.h), a one-bit
+    // page's own bit.
+    bool ScreenedBlack(int x, int y, int deviceX, int deviceY) const;
 };
 
 // Writes a grey PNG of the page's depth (one bit: 0 black). False when the file cannot be written.

@@ -2,6 +2,8 @@
 // patterns, bitmaps and glyphs by hand on the page's bytes.
 #include "outside/driver/RasterCanvas.h"
 
+#include "outside/driver/Halftone.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -183,10 +185,13 @@ void RasterCanvas::SetToneCurve(const std::int32_t* points) {
 }
 
 int RasterCanvas::Level(int level) const {
-    const int toned = tone_[level & 0xFF];
+    return tone_[level & 0xFF];
+}
+
+std::uint8_t RasterCanvas::Ink(int level, int dx, int dy) const {
     if (depth_ == 8)
-        return toned;
-    return toned < 128 ? 0 : 255;
+        return static_cast<std::uint8_t>(level);
+    return HalftoneBlack(level, dx, dy) ? 0 : 255;
 }
 
 std::uint8_t* RasterCanvas::Pixels() const {
@@ -453,7 +458,9 @@ void RasterCanvas::PaintShape(const Box& extent, Shape shape, bool stroke) {
     EnsureCleared();
     MarkDrawn(box);
     const bool constant = rop_ == 0x00 || rop_ == 0xFF;
-    if (!stroke && (constant || (solid_ && rop_ == 0xF0))) {
+    // A grey brush on a one-bit page is screened pixel by pixel, below.
+    const bool plain = depth_ == 8 || foreground_ == 0 || foreground_ == 255;
+    if (!stroke && (constant || (solid_ && rop_ == 0xF0 && plain))) {
         const int level = rop_ == 0x00 ? 0 : rop_ == 0xFF ? 255 : foreground_;
         cairo_t* cr = cairo_create(page_);
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
@@ -526,12 +533,14 @@ void RasterCanvas::PaintShape(const Box& extent, Shape shape, bool stroke) {
                         continue;
                     std::uint8_t& d = pixels[static_cast<std::size_t>(dy) * pageStride + dx];
                     if (copySolid) {
-                        d = foreground_;
+                        d = Ink(foreground_, dx, dy);
                         continue;
                     }
                     std::uint8_t p;
-                    if (PatternAt(lx, ly, p))
+                    if (PatternAt(lx, ly, p)) {
+                        p = Ink(p, dx, dy);
                         d = rop_ == 0xF0 ? p : Rop3(rop_, p, 0, d);
+                    }
                 }
             }
         }
@@ -577,13 +586,14 @@ void RasterCanvas::Combine(const Box& box, CoveredAt coveredAt, SourceAt sourceA
             if (rop == 0xAA)
                 continue;
             if (rop == 0xCC) {
-                d[x] = sourceAt(lx, ly);
+                d[x] = Ink(sourceAt(lx, ly), x, y);
                 continue;
             }
             std::uint8_t p;
             if (!PatternAt(lx, ly, p))
                 continue;
-            d[x] = rop == 0xF0 ? p : Rop3(rop, p, sourceAt(lx, ly), d[x]);
+            p = Ink(p, x, y);
+            d[x] = rop == 0xF0 ? p : Rop3(rop, p, Ink(sourceAt(lx, ly), x, y), d[x]);
         }
     }
     cairo_surface_mark_dirty(page_);
@@ -870,7 +880,7 @@ void RasterCanvas::GlyphBitmap(const RasterBitmap& glyph, int x, int y) {
                     const int lx = x + 8 * i + bit;
                     const int dx = m_[0] * lx + m_[2] * ly + sx, dy = m_[1] * lx + m_[3] * ly + sy;
                     if (dx >= box.x0 && dy >= box.y0 && dx < box.x1 && dy < box.y1)
-                        pixels[static_cast<std::size_t>(dy) * stride + dx] = foreground_;
+                        pixels[static_cast<std::size_t>(dy) * stride + dx] = Ink(foreground_, dx, dy);
                 }
             }
         }

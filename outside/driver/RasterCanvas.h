@@ -8,8 +8,9 @@
 // band being drawn: only the device pixels of logical rows [oy, oy + 64) change while it is current, so
 // that the records, played once per band, draw each pixel once.
 //
-// Pixels are bytes, 0 black to 255 white. A one-bit page keeps only 0 and 255 (colours are thresholded
-// when they are set), so that raster operations on it act on bits, as on a one-bit band.
+// Pixels are bytes, 0 black to 255 white. A one-bit page keeps only 0 and 255: a grey level is screened
+// (Halftone.h) on each device pixel as it is written, before any raster operation, so that raster
+// operations act on bits, as on a one-bit band.
 #pragma once
 
 #include <cairo.h>
@@ -124,7 +125,10 @@ private:
     };
     using PathPtr = std::unique_ptr<cairo_path_t, void (*)(cairo_path_t*)>;
 
+    // A level through the tone curve.
     int Level(int level) const;
+    // What a level writes on device pixel (dx, dy): itself on a grey page, its screen's bit on a one-bit one.
+    std::uint8_t Ink(int level, int dx, int dy) const;
     void EnsureCleared() const;
     // Notes the rows of a box as drawn on, for the next page's clearing and the rows' packing.
     void MarkDrawn(const Box& box) const;

@@ -20,7 +20,7 @@ constexpr const char* kUsage =
     "Compiles the page description DESCRIPTION (emfgen's form) into a metafile, plays it on a page of\n"
     "its frame's size at N dots per inch (300 by default; --landscape: the long side across) through\n"
     "host's recording printer DC and writes the display list to DISPLAY-LIST. --straight also writes\n"
-    "the page as host draws it straight, one bit per pixel, to PNG. Exit status 0 on success, 1 when a\n"
+    "the page as host draws it straight, in grey levels, to PNG. Exit status 0 on success, 1 when a\n"
     "file cannot be read or written or the description has an error.\n";
 
 int Fail(const std::string& what) {

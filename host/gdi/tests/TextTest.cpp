@@ -238,4 +238,38 @@ TEST_F(Text, DrawTextCalculatesAndAligns) {
     EXPECT_NEAR(top, 59 - bottom, 4);
 }
 
+// Font smoothing on: black text has grey edge pixels. Off: every pixel it draws is black.
+TEST_F(Text, FontSmoothingOffDrawsGlyphsWithoutGreyEdges) {
+    BOOL smoothing = FALSE;
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETFONTSMOOTHING, 0, &smoothing, 0));
+    EXPECT_TRUE(smoothing) << "smoothed by default";
+    HFONT font = Font(-24, "Arial");
+    SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    const auto greys = [&] {
+        PatBlt(dc, 0, 0, 200, 60, WHITENESS);
+        TextOutA(dc, 4, 4, "Toner low", 9);
+        int grey = 0, black = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const COLORREF pixel = GetPixel(dc, x, y);
+                black += pixel == RGB(0, 0, 0);
+                grey += pixel != RGB(0, 0, 0) && pixel != RGB(255, 255, 255);
+            }
+        EXPECT_GT(black, 50) << "the text is drawn";
+        return grey;
+    };
+    EXPECT_GT(greys(), 20);
+    ASSERT_TRUE(SystemParametersInfoA(SPI_SETFONTSMOOTHING, FALSE, nullptr, 0));
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETFONTSMOOTHING, 0, &smoothing, 0));
+    EXPECT_FALSE(smoothing);
+    EXPECT_EQ(greys(), 0);
+    ASSERT_TRUE(SystemParametersInfoA(SPI_SETFONTSMOOTHING, TRUE, nullptr, 0));
+    EXPECT_GT(greys(), 20);
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+    EXPECT_FALSE(SystemParametersInfoA(SPI_GETFONTSMOOTHING, 0, nullptr, 0)) << "nowhere to answer";
+    EXPECT_FALSE(SystemParametersInfoA(0x0001, 0, nullptr, 0)) << "an action host does not keep";
+}
+
 } // namespace

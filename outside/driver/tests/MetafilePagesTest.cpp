@@ -137,7 +137,11 @@ TEST_P(MetafilePages, AgreeStraightAndThroughTheDriver) {
             [&](int x, int y) {
                 return setting.landscape ? driven.Black(y, driven.height - 1 - x) : driven.Black(x, y);
             },
-            [&](int x, int y) { return straight.Black(x, y); });
+            [&](int x, int y) {
+                // Greys are screened on the sheet's device pixels, where the driven page has them.
+                return setting.landscape ? straight.ScreenedBlack(x, y, y, driven.height - 1 - x)
+                                         : straight.ScreenedBlack(x, y, x, y);
+            });
         EXPECT_EQ(driver::DifferenceBeyond(groups, Tolerance(c.description, setting.dpi)), "")
             << "display list:\n"
             << list.substr(0, 2000);

@@ -56,7 +56,8 @@ std::optional<PageImage> Render(const std::string& jobKeys, const std::string& b
     environment.Set("ORB_DRIVER_LOG", nullptr);
     environment.Set("ORB_DRIVER_RESULTS", nullptr);
     std::string error;
-    const std::string job = "config = " + std::string(ORB_DRIVER_DIR) + "/RASTER.INI\n"
+    const std::string job = "config = " + std::string(ORB_DRIVER_DIR) +
+                            "/RASTER.INI\n"
                             "page-width = " +
                             std::to_string(kPortraitWidth) +
                             "\npage-height = " + std::to_string(kPortraitHeight) +
@@ -410,33 +411,41 @@ TEST_P(RasterPages, AgreeWithTheSamePageDrawnStraight) {
     }
 }
 
-TEST(RasterGreyPages, KeepLevelsThroughTheToneCurveWhereOneBitPagesThreshold) {
+// A grey fill keeps its level through the tone curve on a grey page; a one-bit page screens it: the
+// share of black pixels in the filled square follows the level, and the paper around stays white.
+TEST(RasterGreyPages, KeepLevelsThroughTheToneCurveAndOneBitPagesScreenThem) {
     orbtest::TempRoot root;
     const struct {
         const char* keys;
         const char* file;
-        int level; // of a pixel inside the grey rectangle
+        int level; // of the grey square after the tone curve
     } cases[] = {
         {"render-options = 0x08\n", "page-001.pgm", 128},
         {"render-options = 0x08\ntone-level = 1\n", "page-001.pgm", 179}, // (51, 102)-(153, 204)
         {"render-options = 0x08\ntone-level = 5\n", "page-001.pgm", 77},  // (102, 51)-(204, 153)
-        {"", "page-001.pbm", 255},
-        {"tone-level = 5\n", "page-001.pbm", 0},
+        {"", "page-001.pbm", 128},
+        {"tone-level = 1\n", "page-001.pbm", 179},
+        {"tone-level = 5\n", "page-001.pbm", 77},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
-        const auto page = Render(c.keys, "brush 0 0 0x808080 0xFFFFFF\nrecord 6 0x08 2 10 10 50 50\n",
+        const auto page = Render(c.keys, "brush 0 0 0x808080 0xFFFFFF\nrecord 6 0x08 2 8 8 72 72\n",
                                  root.path(), "pbm", c.file);
         ASSERT_TRUE(page);
-        const int level = page->depth == 8      ? page->rows[20 * page->bytesPerRow + 20]
-                          : page->Black(20, 20) ? 0
-                                                : 255;
-        EXPECT_EQ(level, c.level);
-        EXPECT_EQ(page->depth == 8    ? page->rows[0]
-                  : page->Black(0, 0) ? 0
-                                      : 255,
-                  255)
-            << "the paper stays white";
+        if (page->depth == 8) {
+            EXPECT_EQ(page->rows[20 * page->bytesPerRow + 20], c.level);
+            EXPECT_EQ(page->rows[0], 255) << "the paper stays white";
+            continue;
+        }
+        // 64 x 64 pixels: whole cells of the 8 x 8 screen, which turns a pixel black per 4 levels.
+        int black = 0;
+        for (int y = 8; y < 72; ++y) {
+            for (int x = 8; x < 72; ++x)
+                black += page->Black(x, y);
+        }
+        EXPECT_NEAR(black, 64 * 64 * (255 - c.level) / 255, 64 * 2);
+        EXPECT_FALSE(page->Black(0, 0)) << "the paper stays white";
+        EXPECT_FALSE(page->Black(72, 72));
     }
 }
 
