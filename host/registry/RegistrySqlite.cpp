@@ -165,8 +165,9 @@ const char* const kSqlText[] = {
     "SELECT name, class, modified FROM keys WHERE parent = ?1 ORDER BY folded LIMIT 1 OFFSET ?2",
     "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2",
     "SELECT class, modified FROM keys WHERE id = ?1",
-    "SELECT COUNT(*), IFNULL(MAX(LENGTH(name)), 0), IFNULL(MAX(LENGTH(class)), 0) FROM keys WHERE parent = "
-    "?1",
+    // One statement over two lines (in parentheses, so that it does not read as a missing comma).
+    ("SELECT COUNT(*), IFNULL(MAX(LENGTH(name)), 0), IFNULL(MAX(LENGTH(class)), 0) "
+     "FROM keys WHERE parent = ?1"),
     "SELECT COUNT(*), IFNULL(MAX(LENGTH(name)), 0), IFNULL(MAX(LENGTH(data)), 0) FROM vals WHERE key = ?1",
     "BEGIN",
     "COMMIT",

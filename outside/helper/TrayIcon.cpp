@@ -120,6 +120,9 @@ bool TrayIcon::Start(void (*log)(const std::string&)) {
         bus_ = nullptr;
         return false;
     }
+    // The helper's loop waits on its calls to the watcher: one that hangs holds it two seconds, not the
+    // bus's default 25.
+    sd_bus_set_method_call_timeout(bus_, kCallTimeoutUsec);
     sd_bus_slot* slot = nullptr;
     if (sd_bus_add_object_vtable(bus_, &slot, kItemPath, kItemInterface, item, this) < 0)
         return false;
