@@ -7,19 +7,23 @@
 #include "host/gdi/ObjectTable.h"
 #include "host/gdi/Raster.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 namespace host {
 namespace {
 
 // width x height pixels of image from (x, y) on; black outside it.
-PixelImage Crop(const PixelImage& image, int x, int y, int width, int height) {
+PixelImage Crop(const PixelImage& image, std::int64_t x, std::int64_t y, int width, int height) {
     PixelImage out{width, height, {}};
     out.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
     for (int row = 0; row < height; ++row) {
-        const std::int64_t sy = std::int64_t{y} + row;
+        const std::int64_t sy = y + row;
         if (sy < 0 || sy >= image.height)
             continue;
         for (int column = 0; column < width; ++column) {
-            const std::int64_t sx = std::int64_t{x} + column;
+            const std::int64_t sx = x + column;
             if (sx < 0 || sx >= image.width)
                 continue;
             out.pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
@@ -56,20 +60,27 @@ BOOL MaskBlt(HDC hdc, int x, int y, int width, int height, HDC source, int srcX,
             return FALSE;
     }
     // Only the part of the rectangle inside the clip is drawn; source and mask keep their place over it.
-    const RECT device = dc->DeviceRect(RECT{x, y, x + width, y + height});
+    const auto end = [](int from, int length) {
+        return static_cast<LONG>(
+            std::min<std::int64_t>(std::int64_t{from} + length, std::numeric_limits<int>::max()));
+    };
+    const RECT device = dc->DeviceRect(RECT{x, y, end(x, width), end(y, height)});
     if (IsEmpty(device))
         return TRUE;
-    const int offsetX = device.left - (x + dc->origin.x), offsetY = device.top - (y + dc->origin.y);
-    PixelImage maskPixels =
-        Crop(GetPixels(maskObject->as<BitmapObject>().surface.get()), maskX, maskY, width, height);
+    // Source and mask pixels of the visible part only.
+    const std::int64_t offsetX = std::int64_t{device.left} - (std::int64_t{x} + dc->origin.x);
+    const std::int64_t offsetY = std::int64_t{device.top} - (std::int64_t{y} + dc->origin.y);
+    const int visibleWidth = device.right - device.left, visibleHeight = device.bottom - device.top;
+    PixelImage maskPixels = Crop(GetPixels(maskObject->as<BitmapObject>().surface.get()), maskX + offsetX,
+                                 maskY + offsetY, visibleWidth, visibleHeight);
     PixelImage sourcePixels;
     if (src) {
-        sourcePixels =
-            Crop(GetPixels(src->surface.get()), srcX + src->origin.x, srcY + src->origin.y, width, height);
+        sourcePixels = Crop(GetPixels(src->surface.get()), std::int64_t{srcX} + src->origin.x + offsetX,
+                            std::int64_t{srcY} + src->origin.y + offsetY, visibleWidth, visibleHeight);
         ConvertForDestination(sourcePixels, IsMonochrome(*src), src.get(), *dc);
     }
     ApplyMaskedRop(*dc, device, (back << 8) | fore, BrushPaint::Selected(*dc), src ? &sourcePixels : nullptr,
-                   offsetX, offsetY, &maskPixels);
+                   0, 0, &maskPixels);
     return TRUE;
 }
 
