@@ -3,6 +3,8 @@
 
 #include "host/gdi/BrushCells.h"
 
+#include <algorithm>
+
 namespace host {
 
 BrushPaint BrushPaint::Solid(std::uint32_t pixel) {
@@ -54,8 +56,11 @@ void BrushPaint::SetSource(DeviceContext& dc) const {
         cairo_set_source_rgb(cr, ((p >> 16) & 0xFF) / 255.0, ((p >> 8) & 0xFF) / 255.0, (p & 0xFF) / 255.0);
         return;
     }
-    // Premultiplied ARGB is what the cells hold: opaque colours and fully transparent holes.
-    SurfacePtr cell(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_));
+    // Premultiplied ARGB is what the cells hold: opaque colours and fully transparent holes. Without
+    // holes the cell is RGB24, which a PDF page keeps as a plain image (no soft mask).
+    const bool holes = std::find(cells_.begin(), cells_.end(), 0u) != cells_.end();
+    SurfacePtr cell(
+        cairo_image_surface_create(holes ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width_, height_));
     cairo_surface_flush(cell.get());
     const int stride = cairo_image_surface_get_stride(cell.get());
     unsigned char* data = cairo_image_surface_get_data(cell.get());

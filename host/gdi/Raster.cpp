@@ -4,6 +4,8 @@
 #include "host/gdi/Gdi.h"
 #include "host/gdi/ObjectTable.h"
 
+#include <algorithm>
+
 namespace host {
 
 bool RopUsesSource(DWORD rop) {
@@ -81,8 +83,14 @@ void PaintMaskedRopOnPage(DeviceContext& dc, const RECT& r, const MaskedCodes& c
     }
     const int width = r.right - r.left;
     const int height = r.bottom - r.top;
-    // Premultiplied ARGB: the pixels a pattern leaves alone stay transparent.
-    SurfacePtr image(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    // Premultiplied ARGB where a pattern leaves pixels alone (they stay transparent); else RGB24, which a
+    // PDF page keeps as a plain image.
+    bool holes = false;
+    if (codes.foreReadsPattern || codes.backReadsPattern)
+        for (int y = 0; y < std::min(height, 8) && !holes; ++y)
+            for (int x = 0; x < std::min(width, 8) && !holes; ++x)
+                holes = pattern.At(r.left + x, r.top + y) == 0;
+    SurfacePtr image(cairo_image_surface_create(holes ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height));
     cairo_surface_flush(image.get());
     const int stride = cairo_image_surface_get_stride(image.get());
     unsigned char* data = cairo_image_surface_get_data(image.get());
