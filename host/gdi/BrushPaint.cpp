@@ -12,6 +12,13 @@ BrushPaint BrushPaint::Solid(std::uint32_t pixel) {
 }
 
 BrushPaint BrushPaint::Of(const DeviceContext& dc, const BrushObject& brush) {
+    BrushPaint paint = Cells(dc, brush);
+    paint.gridX_ = dc.windowOrigin.x;
+    paint.gridY_ = dc.windowOrigin.y;
+    return paint;
+}
+
+BrushPaint BrushPaint::Cells(const DeviceContext& dc, const BrushObject& brush) {
     const std::uint32_t opaque = 0xFF000000u;
     switch (brush.style) {
     case BS_NULL:
@@ -74,9 +81,10 @@ void BrushPaint::SetSource(DeviceContext& dc) const {
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(cell.get());
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
-    // Logical coordinates to device pixels: the cells start at the device's (0, 0).
+    // Logical coordinates to the cells' grid, which starts at the device's (0, 0).
     cairo_matrix_t matrix;
-    cairo_matrix_init_translate(&matrix, dc.origin.x, dc.origin.y);
+    cairo_matrix_init_translate(&matrix, static_cast<double>(dc.origin.x) - gridX_,
+                                static_cast<double>(dc.origin.y) - gridY_);
     cairo_pattern_set_matrix(pattern, &matrix);
     cairo_set_source(cr, pattern);
     cairo_pattern_destroy(pattern);

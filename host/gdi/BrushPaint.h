@@ -22,9 +22,12 @@ public:
     static BrushPaint Selected(const DeviceContext& dc);
 
     bool IsSolid() const { return width_ == 1 && height_ == 1; }
-    // The colour at a device pixel as 0xFFRRGGBB, or 0 where the brush leaves the page as it is.
+    // The colour at a pixel of the DC's surface as 0xFFRRGGBB, or 0 where the brush leaves the page as
+    // it is.
     std::uint32_t At(int x, int y) const {
-        const int cx = ((x % width_) + width_) % width_, cy = ((y % height_) + height_) % height_;
+        const std::int64_t gx = std::int64_t{x} - gridX_, gy = std::int64_t{y} - gridY_;
+        const auto cx = static_cast<int>(((gx % width_) + width_) % width_);
+        const auto cy = static_cast<int>(((gy % height_) + height_) % height_);
         return cells_[static_cast<std::size_t>(cy) * static_cast<std::size_t>(width_) +
                       static_cast<std::size_t>(cx)];
     }
@@ -41,10 +44,14 @@ public:
     void SetSource(DeviceContext& dc) const;
 
 private:
+    static BrushPaint Cells(const DeviceContext& dc, const BrushObject& brush);
     BrushPaint(int width, int height, std::vector<std::uint32_t> cells)
         : width_(width), height_(height), cells_(std::move(cells)) {}
     int width_;
     int height_;
+    // Where the cells start on the surface: the DC's device (0, 0) (a window DC's window corner).
+    int gridX_ = 0;
+    int gridY_ = 0;
     std::vector<std::uint32_t> cells_; // 0xFFRRGGBB, or 0 where the page shows through
 };
 

@@ -538,8 +538,10 @@ void Player::Play(const Record& r) {
     case EMR_INTERSECTCLIPRECT: {
         const POINT a = Map(r.Get<LONG>(8), r.Get<LONG>(12));
         const POINT b = Map(r.Get<LONG>(16), r.Get<LONG>(20));
-        IntersectClipRect(hdc_, std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
-                          std::max(a.y, b.y));
+        // Held well within an int, so that the DC's origin can be added.
+        const auto held = [](LONG v) { return std::clamp<LONG>(v, -(1 << 30), 1 << 30); };
+        IntersectClipRect(hdc_, held(std::min(a.x, b.x)), held(std::min(a.y, b.y)), held(std::max(a.x, b.x)),
+                          held(std::max(a.y, b.y)));
         break;
     }
     case EMR_EXTSELECTCLIPRGN:
@@ -551,7 +553,8 @@ void Player::Play(const Record& r) {
         break;
     case EMR_SETPIXELV: {
         const POINT p = Map(r.Get<LONG>(8), r.Get<LONG>(12));
-        SetPixel(hdc_, p.x, p.y, r.Get<COLORREF>(16));
+        if (Moderate(p.x) && Moderate(p.y))
+            SetPixel(hdc_, p.x, p.y, r.Get<COLORREF>(16));
         break;
     }
     case EMR_BITBLT:
