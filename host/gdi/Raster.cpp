@@ -90,7 +90,8 @@ void PaintMaskedRopOnPage(DeviceContext& dc, const RECT& r, const MaskedCodes& c
         for (int y = 0; y < std::min(height, 8) && !holes; ++y)
             for (int x = 0; x < std::min(width, 8) && !holes; ++x)
                 holes = pattern.At(r.left + x, r.top + y) == 0;
-    SurfacePtr image(cairo_image_surface_create(holes ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height));
+    SurfacePtr image(
+        cairo_image_surface_create(holes ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height));
     cairo_surface_flush(image.get());
     const int stride = cairo_image_surface_get_stride(image.get());
     unsigned char* data = cairo_image_surface_get_data(image.get());

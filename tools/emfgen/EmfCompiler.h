@@ -11,7 +11,8 @@
 //     monobrush INDEX W H ROW...          H rows of W '0'/'1': 0 in the text colour, 1 in the background's
 //     font INDEX HEIGHT WEIGHT CHARSET "FACE"
 //     select INDEX | select stock NUMBER   delete INDEX
-//     textcolor RRGGBB   bkcolor RRGGBB   bkmode transparent|opaque   align left|center|right [top|baseline|bottom]
+//     textcolor RRGGBB   bkcolor RRGGBB   bkmode transparent|opaque
+//     align left|center|right [top|baseline|bottom]
 //     rop2 black|notmergepen|masknotpen|notcopypen|maskpennot|not|xorpen|notmaskpen|maskpen|notxorpen|nop|
 //          mergenotpen|copypen|mergepennot|mergepen|white
 //     polyfill alternate|winding   clip L T R B   clip reset   setpixel X Y RRGGBB
