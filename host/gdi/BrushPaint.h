@@ -25,6 +25,8 @@ public:
     // The colour at a pixel of the DC's surface as 0xFFRRGGBB, or 0 where the brush leaves the page as
     // it is.
     std::uint32_t At(int x, int y) const {
+        if (width_ == 1 && height_ == 1)
+            return cells_[0];
         const std::int64_t gx = std::int64_t{x} - gridX_, gy = std::int64_t{y} - gridY_;
         const auto cx = static_cast<int>(((gx % width_) + width_) % width_);
         const auto cy = static_cast<int>(((gy % height_) + height_) % height_);
