@@ -110,6 +110,29 @@ for name, records in {
     put("enhmetafile", name, emf(records))
 shutil.copy(os.path.join(TOP, "host", "base", "tests", "fixtures", "sheet.emf"),
             os.path.join(HERE, "enhmetafile", "seeds", "sheet"))
+# Hatches, patterns, styled pens, mixes, clips, pixels and block transfers, written by emfgen when a native
+# tree has built it (the committed seeds stay otherwise).
+EMFGEN = os.path.join(TOP, "build", "native", "tools", "emfgen", "emfgen")
+BITMAP = "bitmap 3 2 FF0000 00FF00 0000FF 000000 FFFFFF 808080"
+for name, description in {
+    "kinds-brushes": "bkcolor 0000FF\nbrush 1 hatch diagcross FF0000\nselect 1\nrect 100 100 1500 1500\n"
+                     "patternbrush 2 2 2 FF0000 00FF00 0000FF FFFF00\nselect 2\nellipse 0 0 2000 1000\n"
+                     "monobrush 3 3 2 100 011\nselect 3\npatblt 0 0 2000 2000 patinvert\n",
+    "kinds-pens-and-mixes": "pen 1 dashdot 0 FF0000\nselect 1\npolyline 0 0 1000 0 1000 1000\n"
+                            "extpen 2 geometric dash 300 00FF00\nselect 2\nrop2 xorpen\nline 0 500 2000 500\n"
+                            "polyfill winding\npolygon 1000 0 1500 2000 0 700 2000 700 500 2000\n"
+                            "clip 100 100 900 900\nrect 0 0 2000 2000\nclip reset\nsetpixel 10 10 FF00FF\n",
+    "kinds-transfers": f"bitblt 100 100 300 200 srccopy 0 0 {BITMAP}\n"
+                       f"stretchblt 500 500 900 -400 srcand 0 0 3 2 {BITMAP}\n"
+                       f"stretchdibits 0 1000 1500 500 srcpaint 0 0 3 2 {BITMAP}\n"
+                       f"maskblt 100 1500 300 200 srccopy dstinvert 0 0 0 0 {BITMAP} mask 3 2 110 011\n",
+}.items():
+    if os.access(EMFGEN, os.X_OK):
+        source = os.path.join(HERE, "enhmetafile", "seeds", name + ".txt")
+        with open(source, "w") as out:
+            out.write("frame 2000 2000\n" + description)
+        subprocess.run([EMFGEN, "-o", os.path.join(HERE, "enhmetafile", "seeds", name), source], check=True)
+        os.remove(source)
 
 # .reg files (tools/orbreg/tests/RegImportFuzzTest.cpp); the first byte picks code page 932 or 1252.
 for name, text in {

@@ -17,11 +17,6 @@ namespace {
 
 constexpr std::size_t Unknown = std::numeric_limits<std::size_t>::max() / 4;
 
-bool IsMonochrome(const DeviceContext& dc) {
-    return dc.kind == DeviceContext::Kind::Memory && dc.bitmap &&
-           dc.bitmap->as<BitmapObject>().bitsPixel == 1;
-}
-
 // The source rectangle sampled to width x height (mirrored for negative sizes).
 PixelImage Sample(const PixelImage& source, int srcX, int srcY, int srcWidth, int srcHeight, int width,
                   int height, bool filtered) {
@@ -73,7 +68,29 @@ PixelImage Sample(const PixelImage& source, int srcX, int srcY, int srcWidth, in
     return out;
 }
 
-// Colour conversion between monochrome and colour DCs, as Windows does it.
+// Puts an image (already at the destination size) into the DC at logical (x, y) with a raster operation.
+void Blit(DeviceContext& dc, int x, int y, const PixelImage& image, DWORD rop) {
+    RECT wanted{x, y, x + image.width, y + image.height};
+    RECT device = dc.DeviceRect(wanted);
+    const BrushPaint pattern = BrushPaint::Selected(dc);
+    int offsetX = device.left - (x + dc.origin.x);
+    int offsetY = device.top - (y + dc.origin.y);
+    ApplyRop(dc, device, rop, pattern, &image, offsetX, offsetY);
+}
+
+PixelImage ToMonochrome(PixelImage image) {
+    for (auto& p : image.pixels)
+        p = p == 0xFFFFFF ? 0xFFFFFF : 0;
+    return image;
+}
+
+} // namespace
+
+bool IsMonochrome(const DeviceContext& dc) {
+    return dc.kind == DeviceContext::Kind::Memory && dc.bitmap &&
+           dc.bitmap->as<BitmapObject>().bitsPixel == 1;
+}
+
 void ConvertForDestination(PixelImage& image, bool sourceMono, const DeviceContext* source,
                            DeviceContext& dest) {
     bool destMono = IsMonochrome(dest);
@@ -87,24 +104,6 @@ void ConvertForDestination(PixelImage& image, bool sourceMono, const DeviceConte
             p = p == back ? 0xFFFFFF : 0;
     }
 }
-
-// Puts an image (already at the destination size) into the DC at logical (x, y) with a raster operation.
-void Blit(DeviceContext& dc, int x, int y, const PixelImage& image, DWORD rop) {
-    RECT wanted{x, y, x + image.width, y + image.height};
-    RECT device = dc.DeviceRect(wanted);
-    std::uint32_t pattern = dc.brush ? dc.Pixel(dc.brush->as<BrushObject>().color) : 0;
-    int offsetX = device.left - (x + dc.origin.x);
-    int offsetY = device.top - (y + dc.origin.y);
-    ApplyRop(dc, device, rop, pattern, &image, offsetX, offsetY);
-}
-
-PixelImage ToMonochrome(PixelImage image) {
-    for (auto& p : image.pixels)
-        p = p == 0xFFFFFF ? 0xFFFFFF : 0;
-    return image;
-}
-
-} // namespace
 
 HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, LPCVOID bits,
                        const BITMAPINFO* info, UINT usage) {
@@ -248,7 +247,7 @@ BOOL StretchBlt(HDC hdc, int x, int y, int width, int height, HDC source, int sr
     if (!dc)
         return FALSE;
     if (!RopUsesSource(rop)) {
-        std::uint32_t pattern = dc->brush ? dc->Pixel(dc->brush->as<BrushObject>().color) : 0;
+        const BrushPaint pattern = BrushPaint::Selected(*dc);
         if (width < 0)
             x += width;
         if (height < 0)

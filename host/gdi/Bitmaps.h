@@ -31,6 +31,9 @@ BOOL StretchBlt(HDC hdc, int x, int y, int width, int height, HDC source, int sr
 // MaskBlt: BitBlt with two raster operations, MAKEROP4(foreground, background): where the one-bit mask
 // (at maskX, maskY) has 1 the foreground operation's byte applies, where 0 the background one's; without
 // a mask it is BitBlt with the foreground operation.
+inline constexpr DWORD MAKEROP4(DWORD foreground, DWORD background) {
+    return ((background << 8) & 0xFF000000) | foreground;
+}
 BOOL MaskBlt(HDC hdc, int x, int y, int width, int height, HDC source, int srcX, int srcY, HBITMAP mask,
              int maskX, int maskY, DWORD rop4);
 

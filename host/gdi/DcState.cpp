@@ -23,7 +23,7 @@ struct SavedState {
     int level;
     std::shared_ptr<GdiObject> pen, brush, font, palette;
     COLORREF textColor, bkColor;
-    int bkMode, polyFillMode, stretchMode;
+    int bkMode, polyFillMode, rop2, stretchMode;
     UINT textAlign;
     POINT origin;
     RECT clip;
@@ -120,7 +120,7 @@ int SaveDC(HDC hdc) {
         if (s.dc == dc.get())
             level = s.level + 1;
     savedStates.push_back(SavedState{dc.get(), level, dc->pen, dc->brush, dc->font, dc->palette,
-                                     dc->textColor, dc->bkColor, dc->bkMode, dc->polyFillMode,
+                                     dc->textColor, dc->bkColor, dc->bkMode, dc->polyFillMode, dc->rop2,
                                      dc->stretchMode, dc->textAlign, dc->origin, dc->clip});
     return level;
 }
@@ -149,6 +149,7 @@ BOOL RestoreDC(HDC hdc, int saved) {
         dc->bkColor = it->bkColor;
         dc->bkMode = it->bkMode;
         dc->polyFillMode = it->polyFillMode;
+        dc->rop2 = it->rop2;
         dc->stretchMode = it->stretchMode;
         dc->textAlign = it->textAlign;
         dc->origin = it->origin;
@@ -204,6 +205,20 @@ int SetPolyFillMode(HDC hdc, int mode) {
         return 0;
     return Swap(dc->polyFillMode, mode);
 }
+int SetROP2(HDC hdc, int mix) {
+    auto dc = DCOf(hdc);
+    if (!dc)
+        return 0;
+    if (mix < R2_BLACK || mix > R2_WHITE) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return Swap(dc->rop2, mix);
+}
+int GetROP2(HDC hdc) {
+    auto dc = DCOf(hdc);
+    return dc ? dc->rop2 : 0;
+}
 int SetStretchBltMode(HDC hdc, int mode) {
     auto dc = DCOf(hdc);
     if (!dc || mode < BLACKONWHITE || mode > HALFTONE)
@@ -250,6 +265,19 @@ int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
     dc->clip = dc->DeviceRect(RECT{left, top, right, bottom});
     dc->ResetCairo();
     return IsEmpty(dc->clip) ? NULLREGION : SIMPLEREGION;
+}
+
+int SelectClipRgn(HDC hdc, HRGN region) {
+    auto dc = DCOf(hdc);
+    if (!dc)
+        return RGN_ERROR;
+    if (region != nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return RGN_ERROR;
+    }
+    dc->clip = dc->baseClip;
+    dc->ResetCairo();
+    return SIMPLEREGION;
 }
 
 int GetClipBox(HDC hdc, LPRECT rect) {

@@ -11,6 +11,7 @@ namespace host {
 void DeviceContext::Retarget(SurfacePtr target, const RECT& deviceClip) {
     surface = std::move(target);
     clip = deviceClip;
+    baseClip = deviceClip;
     cairo.reset(cairo_create(surface.get()));
     ResetCairo();
 }

@@ -28,6 +28,7 @@ struct DeviceContext {
     POINT origin{};       // device position of logical (0, 0)
     POINT windowOrigin{}; // window DCs: device position of the window's own (0, 0)
     RECT clip{};          // device coordinates; nothing is drawn outside
+    RECT baseClip{};      // the clip the target was given (SelectClipRgn(NULL) goes back to it)
     std::shared_ptr<GdiObject> pen, brush, font, bitmap, palette;
     COLORREF textColor = 0x000000;
     COLORREF bkColor = 0xFFFFFF;
@@ -39,6 +40,7 @@ struct DeviceContext {
     int stretchMode = BLACKONWHITE;
     UINT textAlign = TA_LEFT | TA_TOP;
     POINT current{};
+    std::int64_t dashPhase = 0; // pixels of a styled pen's dashes drawn since MoveToEx: LineTo goes on
     // Recording DCs (DisplayListDC.h): the drawing calls go to the display list instead.
     std::shared_ptr<DisplayListRecorder> recorder;
 

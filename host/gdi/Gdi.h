@@ -10,10 +10,15 @@
 
 namespace host {
 
-// CreatePen/CreatePenIndirect: PS_SOLID, PS_NULL and PS_INSIDEFRAME draw; dashed styles draw solid.
+// CreatePen/CreatePenIndirect: PS_SOLID, PS_NULL and PS_INSIDEFRAME draw; PS_DASH, PS_DOT, PS_DASHDOT
+// and PS_DASHDOTDOT of width 1 draw dashed (lengths kept in proportion on a printer's page), the
+// pattern going on from one LineTo to the next until MoveToEx, its gaps in the background colour when
+// the background mode is OPAQUE; wider pens of those styles draw solid.
 HPEN CreatePen(int style, int width, COLORREF color);
 HPEN CreatePenIndirect(const LOGPEN* pen);
-// CreateSolidBrush/CreateBrushIndirect; a hatched brush paints with its colour, without the hatching.
+// CreateSolidBrush/CreateBrushIndirect (BS_SOLID, BS_NULL, BS_HATCHED, BS_PATTERN with lbHatch an
+// HBITMAP, BS_DIBPATTERNPT with lbHatch a packed DIB and lbColor its usage). Every fill with a brush
+// (FillRect, shapes, PatBlt and the pattern of raster operations) draws its hatch or pattern.
 HBRUSH CreateSolidBrush(COLORREF color);
 HBRUSH CreateBrushIndirect(const LOGBRUSH* brush);
 // CreateHatchBrush: HS_HORIZONTAL to HS_DIAGCROSS lines in the colour; between them the background
@@ -85,9 +90,10 @@ BOOL GetViewportOrgEx(HDC hdc, LPPOINT point);
 // IntersectClipRect: narrows the clip rectangle (logical coordinates); answers SIMPLEREGION or NULLREGION.
 int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom);
 // SelectClipRgn with a null region: the clip becomes the whole DC again (host keeps rectangular clips
-// only, so a region handle answers ERROR). Answers SIMPLEREGION.
+// only, so a region handle answers RGN_ERROR). Answers SIMPLEREGION.
 int SelectClipRgn(HDC hdc, HRGN region);
 int GetClipBox(HDC hdc, LPRECT rect);
+inline constexpr int RGN_ERROR = 0; // ERROR on Windows
 inline constexpr int NULLREGION = 1;
 inline constexpr int SIMPLEREGION = 2;
 

@@ -2,11 +2,14 @@
 #include "host/gdi/Gdi.h"
 
 #include "host/base/LastError.h"
+#include "host/gdi/BrushPaint.h"
 #include "host/gdi/DeviceContext.h"
+#include "host/gdi/Dib.h"
 #include "host/gdi/FontMatcher.h"
 #include "host/gdi/ObjectTable.h"
 
 #include <cstring>
+#include <limits>
 
 namespace host {
 namespace {
@@ -48,12 +51,76 @@ HBRUSH CreateSolidBrush(COLORREF color) {
 }
 
 HBRUSH CreateBrushIndirect(const LOGBRUSH* brush) {
-    if (brush == nullptr || brush->lbStyle > BS_HATCHED) {
+    if (brush == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    UINT style = brush->lbStyle == BS_NULL ? BS_NULL : BS_SOLID;
-    return AddObject<HBRUSH>(OBJ_BRUSH, BrushObject{style, brush->lbColor, 0, nullptr});
+    switch (brush->lbStyle) {
+    case BS_SOLID:
+    case BS_NULL:
+        return AddObject<HBRUSH>(OBJ_BRUSH, BrushObject{brush->lbStyle, brush->lbColor, 0, nullptr});
+    case BS_HATCHED:
+        return CreateHatchBrush(static_cast<int>(brush->lbHatch), brush->lbColor);
+    case BS_PATTERN:
+        return CreatePatternBrush(reinterpret_cast<HBITMAP>(brush->lbHatch));
+    case BS_DIBPATTERNPT:
+        return CreateDIBPatternBrushPt(reinterpret_cast<LPCVOID>(brush->lbHatch), brush->lbColor);
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+}
+
+HBRUSH CreateHatchBrush(int hatch, COLORREF color) {
+    if (hatch < HS_HORIZONTAL || hatch > HS_DIAGCROSS) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return AddObject<HBRUSH>(OBJ_BRUSH, BrushObject{BS_HATCHED, color, hatch, nullptr});
+}
+
+HBRUSH AddPatternBrush(UINT style, const PixelImage& image, bool monochrome) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() !=
+            static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto pattern = std::make_shared<BrushPattern>();
+    pattern->width = image.width;
+    pattern->height = image.height;
+    pattern->pixels = image.pixels;
+    pattern->monochrome = monochrome;
+    if (monochrome)
+        for (auto& p : pattern->pixels)
+            p = (p & 0xFFFFFF) == 0 ? 0x000000 : 0xFFFFFF;
+    return AddObject<HBRUSH>(OBJ_BRUSH, BrushObject{style, 0, 0, std::move(pattern)});
+}
+
+HBRUSH CreatePatternBrush(HBITMAP bitmap) {
+    auto object = ObjectTable::Instance().Find(reinterpret_cast<HGDIOBJ>(bitmap));
+    if (!object || object->type != OBJ_BITMAP) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    auto& source = object->as<BitmapObject>();
+    return AddPatternBrush(BS_PATTERN, GetPixels(source.surface.get()), source.bitsPixel == 1);
+}
+
+HBRUSH CreateDIBPatternBrushPt(LPCVOID packedDib, UINT usage) {
+    // A packed DIB carries no size of its own: its header says how far it reaches. Only colour tables
+    // of RGB values can be read without a DC.
+    if (packedDib == nullptr || usage != DIB_RGB_COLORS) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto image = DecodePackedDib(packedDib, std::numeric_limits<std::size_t>::max() / 4);
+    if (!image) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    // A one-bit DIB paints its own colour table's colours, not the DC's.
+    return AddPatternBrush(BS_DIBPATTERNPT, *image, false);
 }
 
 HFONT CreateFontIndirectA(const LOGFONTA* log) {
@@ -186,8 +253,13 @@ int GetObjectA(HGDIOBJ handle, int size, LPVOID buffer) {
         return give(LOGPEN{static_cast<UINT>(pen.style), POINT{pen.width, 0}, pen.color});
     }
     case OBJ_BRUSH: {
+        // As Windows answers: a hatch's index in lbHatch; a pattern's colour 0 (a DIB's: its usage,
+        // DIB_RGB_COLORS). The bitmap or DIB a pattern was copied from is not kept: lbHatch 0.
         auto& brush = object->as<BrushObject>();
-        return give(LOGBRUSH{brush.style, brush.color, 0});
+        const bool hatched = brush.style == BS_HATCHED;
+        const bool pattern = brush.style == BS_PATTERN || brush.style == BS_DIBPATTERNPT;
+        return give(LOGBRUSH{brush.style, pattern ? 0 : brush.color,
+                             hatched ? static_cast<ULONG_PTR>(brush.hatch) : 0});
     }
     case OBJ_FONT:
         return give(object->as<FontObject>().log);

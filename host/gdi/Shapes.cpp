@@ -1,14 +1,18 @@
 // Lines, rectangles, ellipses, polygons, fills, edges and pixels drawn through cairo with pens and brushes.
 #include "host/gdi/Drawing.h"
 
+#include "host/gdi/BrushCells.h"
+#include "host/gdi/BrushPaint.h"
 #include "host/gdi/DeviceContext.h"
 #include "host/gdi/DisplayListRecorder.h"
 #include "host/gdi/Gdi.h"
+#include "host/gdi/PenMix.h"
 #include "host/gdi/Raster.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace host {
 namespace {
@@ -23,19 +27,47 @@ int PenWidth(const DeviceContext& dc) {
     return dc.pen->as<PenObject>().width;
 }
 
-void FillDeviceRect(DeviceContext& dc, const RECT& logical, COLORREF color) {
-    cairo_t* cr = dc.cairo.get();
-    SetSourceColor(dc, color);
+void AddRect(cairo_t* cr, const RECT& logical) {
     // Sizes in double: the corners may be any two ints.
     cairo_rectangle(cr, logical.left, logical.top, static_cast<double>(logical.right) - logical.left,
                     static_cast<double>(logical.bottom) - logical.top);
-    cairo_fill(cr);
+}
+
+void FillDeviceRect(DeviceContext& dc, const RECT& logical, COLORREF color) {
+    SetSourceColor(dc, color);
+    AddRect(dc.cairo.get(), logical);
+    cairo_fill(dc.cairo.get());
+}
+
+void FillWithBrush(DeviceContext& dc, const RECT& logical, const BrushPaint& brush) {
+    brush.SetSource(dc);
+    AddRect(dc.cairo.get(), logical);
+    cairo_fill(dc.cairo.get());
+}
+
+// Sources for a figure drawn under a PenMix: a colour, or the selected brush.
+void SetFigureColor(DeviceContext& dc, const PenMix& mix, COLORREF color) {
+    const std::uint32_t p = mix.Color(dc.Pixel(color));
+    cairo_set_source_rgb(dc.cairo.get(), ((p >> 16) & 0xFF) / 255.0, ((p >> 8) & 0xFF) / 255.0,
+                         (p & 0xFF) / 255.0);
+}
+void SetFigureBrush(DeviceContext& dc, const PenMix& mix) {
+    BrushPaint::Selected(dc).Mapped([&](std::uint32_t p) { return mix.Color(p); }).SetSource(dc);
+}
+
+COLORREF PenColor(const DeviceContext& dc) {
+    return dc.pen->as<PenObject>().color;
+}
+
+// The dashes of the selected pen on this DC, empty for a pen drawn solid.
+std::vector<double> DashesOf(HDC hdc, const DeviceContext& dc) {
+    return PenDashes(dc.pen->as<PenObject>(), GetDeviceCaps(hdc, LOGPIXELSX));
 }
 
 // Strokes the path in cairo with the pen: odd widths on pixel centres.
-void StrokeWithPen(DeviceContext& dc) {
+void StrokeWithPen(DeviceContext& dc, const PenMix& mix) {
     cairo_t* cr = dc.cairo.get();
-    SetSourceColor(dc, dc.pen->as<PenObject>().color);
+    SetFigureColor(dc, mix, PenColor(dc));
     cairo_set_line_width(cr, PenWidth(dc));
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
@@ -83,6 +115,65 @@ bool ClipToSurface(cairo_t* cr, std::int64_t& x0, std::int64_t& y0, std::int64_t
     return true;
 }
 
+// A one-pixel line from `from` up to, not including, `to`: the pixels of a Bresenham walk in the pen's
+// colour, or for a styled pen its dashes from `phase` on (one unit a pixel along the line) with the gaps
+// in the background colour when that is OPAQUE. phase goes on by the pixels walked.
+void WalkLine(DeviceContext& dc, const PenMix& mix, POINT from, POINT to, const std::vector<double>& dashes,
+              std::int64_t& phase) {
+    cairo_t* cr = dc.cairo.get();
+    const std::int64_t length =
+        std::max(std::abs(std::int64_t{to.x} - from.x), std::abs(std::int64_t{to.y} - from.y));
+    std::int64_t startX = from.x, startY = from.y, endX = to.x, endY = to.y;
+    const std::int64_t start = phase;
+    phase += length;
+    if (!ClipToSurface(cr, startX, startY, endX, endY))
+        return;
+    // Which units of the dash pattern are on.
+    std::vector<bool> on;
+    for (std::size_t i = 0; i < dashes.size(); ++i)
+        on.insert(on.end(), static_cast<std::size_t>(dashes[i]), i % 2 == 0);
+    const std::int64_t skipped = std::max(std::abs(startX - from.x), std::abs(startY - from.y));
+    auto walk = [&](bool wantOn) {
+        std::int64_t px = startX, py = startY;
+        const std::int64_t dx = std::abs(endX - px), dy = -std::abs(endY - py);
+        const int sx = px < endX ? 1 : -1, sy = py < endY ? 1 : -1;
+        std::int64_t error = dx + dy;
+        std::int64_t unit = start + skipped;
+        while (px != endX || py != endY) {
+            const bool lit =
+                on.empty() || on[static_cast<std::size_t>(unit % static_cast<std::int64_t>(on.size()))];
+            if (lit == wantOn)
+                cairo_rectangle(cr, static_cast<double>(px), static_cast<double>(py), 1, 1);
+            ++unit;
+            const std::int64_t e2 = 2 * error;
+            if (e2 >= dy) {
+                error += dy;
+                px += sx;
+            }
+            if (e2 <= dx) {
+                error += dx;
+                py += sy;
+            }
+        }
+    };
+    if (!on.empty() && dc.bkMode == OPAQUE) {
+        walk(false);
+        SetFigureColor(dc, mix, dc.bkColor);
+        cairo_fill(cr);
+    }
+    walk(true);
+    SetFigureColor(dc, mix, PenColor(dc));
+    cairo_fill(cr);
+}
+
+// The outline through points (closed), one pixel wide and dashed from its first point.
+void WalkOutline(DeviceContext& dc, const PenMix& mix, const POINT* points, int count,
+                 const std::vector<double>& dashes) {
+    std::int64_t phase = 0;
+    for (int i = 0; i < count; ++i)
+        WalkLine(dc, mix, points[i], points[(i + 1) % count], dashes, phase);
+}
+
 } // namespace
 
 BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT previous) {
@@ -92,6 +183,7 @@ BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT previous) {
     if (previous)
         *previous = dc->current;
     dc->current = POINT{x, y};
+    dc->dashPhase = 0;
     return TRUE;
 }
 
@@ -105,35 +197,17 @@ BOOL LineTo(HDC hdc, int x, int y) {
         return dc->recorder->Line(*dc, from, POINT{x, y});
     if (!HasPen(*dc))
         return TRUE;
+    PenMix mix(*dc);
+    if (mix.DrawsNothing())
+        return TRUE;
     if (PenWidth(*dc) == 1) {
-        // One pixel wide: the pixels of a Bresenham line without its last point.
-        cairo_t* cr = dc->cairo.get();
-        std::int64_t px = from.x, py = from.y, endX = x, endY = y;
-        if (!ClipToSurface(cr, px, py, endX, endY))
-            return TRUE;
-        SetSourceColor(*dc, dc->pen->as<PenObject>().color);
-        const std::int64_t dx = std::abs(endX - px), dy = -std::abs(endY - py);
-        const int sx = px < endX ? 1 : -1, sy = py < endY ? 1 : -1;
-        std::int64_t error = dx + dy;
-        while (px != endX || py != endY) {
-            cairo_rectangle(cr, static_cast<double>(px), static_cast<double>(py), 1, 1);
-            const std::int64_t e2 = 2 * error;
-            if (e2 >= dy) {
-                error += dy;
-                px += sx;
-            }
-            if (e2 <= dx) {
-                error += dx;
-                py += sy;
-            }
-        }
-        cairo_fill(cr);
+        WalkLine(*dc, mix, from, POINT{x, y}, DashesOf(hdc, *dc), dc->dashPhase);
         return TRUE;
     }
     cairo_t* cr = dc->cairo.get();
     cairo_move_to(cr, from.x + 0.5, from.y + 0.5);
     cairo_line_to(cr, x + 0.5, y + 0.5);
-    StrokeWithPen(*dc);
+    StrokeWithPen(*dc, mix);
     return TRUE;
 }
 
@@ -166,19 +240,34 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
         return static_cast<int>(by > 0 ? std::min<std::int64_t>(edge + by, limit)
                                        : std::max<std::int64_t>(edge + by, limit));
     };
+    PenMix mix(*dc);
+    if (mix.DrawsNothing())
+        return TRUE;
     if (HasBrush(*dc)) {
         RECT fill =
             pen ? RECT{left, top, right, bottom} : RECT{left, top, in(right, -1, left), in(bottom, -1, top)};
-        FillDeviceRect(*dc, fill, dc->brush->as<BrushObject>().color);
+        SetFigureBrush(*dc, mix);
+        AddRect(dc->cairo.get(), fill);
+        cairo_fill(dc->cairo.get());
     }
     if (pen) {
+        if (auto dashes = DashesOf(hdc, *dc); !dashes.empty()) {
+            const int r = in(right, -1, left), b = in(bottom, -1, top);
+            const POINT corners[4] = {{left, top}, {r, top}, {r, b}, {left, b}};
+            WalkOutline(*dc, mix, corners, 4, dashes);
+            return TRUE;
+        }
         // The pen inside the rectangle, its width drawn inwards.
         int w = PenWidth(*dc);
-        COLORREF color = dc->pen->as<PenObject>().color;
-        FillDeviceRect(*dc, RECT{left, top, right, in(top, w, bottom)}, color);
-        FillDeviceRect(*dc, RECT{left, in(bottom, -w, top), right, bottom}, color);
-        FillDeviceRect(*dc, RECT{left, top, in(left, w, right), bottom}, color);
-        FillDeviceRect(*dc, RECT{in(right, -w, left), top, right, bottom}, color);
+        cairo_t* cr = dc->cairo.get();
+        AddRect(cr, RECT{left, top, right, in(top, w, bottom)});
+        AddRect(cr, RECT{left, in(bottom, -w, top), right, bottom});
+        AddRect(cr, RECT{left, top, in(left, w, right), bottom});
+        AddRect(cr, RECT{in(right, -w, left), top, right, bottom});
+        SetFigureColor(*dc, mix, PenColor(*dc));
+        // The sides overlap at the corners: filled as one area, not as an even-odd pattern.
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        cairo_fill(cr);
     }
     return TRUE;
 }
@@ -202,14 +291,32 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
         cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
         cairo_restore(cr);
     };
+    PenMix mix(*dc);
+    if (mix.DrawsNothing())
+        return TRUE;
+    cr = dc->cairo.get(); // the mix's layer, if it has one
     if (HasBrush(*dc)) {
         path(0);
-        SetSourceColor(*dc, dc->brush->as<BrushObject>().color);
+        SetFigureBrush(*dc, mix);
         cairo_fill(cr);
     }
     if (HasPen(*dc)) {
         path(PenWidth(*dc) / 2.0);
-        StrokeWithPen(*dc);
+        auto dashes = DashesOf(hdc, *dc);
+        if (dashes.empty()) {
+            StrokeWithPen(*dc, mix);
+            return TRUE;
+        }
+        // The gaps first (OPAQUE), then the dashes over them.
+        cairo_set_line_width(cr, 1);
+        if (dc->bkMode == OPAQUE) {
+            SetFigureColor(*dc, mix, dc->bkColor);
+            cairo_stroke_preserve(cr);
+        }
+        cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), 0);
+        SetFigureColor(*dc, mix, PenColor(*dc));
+        cairo_stroke(cr);
+        cairo_set_dash(cr, nullptr, 0, 0);
     }
     return TRUE;
 }
@@ -220,7 +327,10 @@ BOOL Polygon(HDC hdc, const POINT* points, int count) {
         return FALSE;
     if (dc->recorder)
         return dc->recorder->Polygon(*dc, points, count);
-    cairo_t* cr = dc->cairo.get();
+    PenMix mix(*dc);
+    if (mix.DrawsNothing())
+        return TRUE;
+    cairo_t* cr = dc->cairo.get(); // the mix's layer, if it has one
     if (HasBrush(*dc)) {
         cairo_set_fill_rule(cr,
                             dc->polyFillMode == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
@@ -228,15 +338,19 @@ BOOL Polygon(HDC hdc, const POINT* points, int count) {
         for (int i = 1; i < count; ++i)
             cairo_line_to(cr, points[i].x, points[i].y);
         cairo_close_path(cr);
-        SetSourceColor(*dc, dc->brush->as<BrushObject>().color);
+        SetFigureBrush(*dc, mix);
         cairo_fill(cr);
     }
     if (HasPen(*dc)) {
+        if (auto dashes = DashesOf(hdc, *dc); !dashes.empty()) {
+            WalkOutline(*dc, mix, points, count, dashes);
+            return TRUE;
+        }
         cairo_move_to(cr, points[0].x + 0.5, points[0].y + 0.5);
         for (int i = 1; i < count; ++i)
             cairo_line_to(cr, points[i].x + 0.5, points[i].y + 0.5);
         cairo_close_path(cr);
-        StrokeWithPen(*dc);
+        StrokeWithPen(*dc, mix);
     }
     return TRUE;
 }
@@ -250,7 +364,7 @@ int FillRect(HDC hdc, LPCRECT rect, HBRUSH brush) {
         return 1;
     if (dc->recorder)
         return dc->recorder->FillRect(*dc, *rect, object->as<BrushObject>().color);
-    FillDeviceRect(*dc, *rect, object->as<BrushObject>().color);
+    FillWithBrush(*dc, *rect, BrushPaint::Of(*dc, object->as<BrushObject>()));
     return 1;
 }
 
@@ -261,12 +375,12 @@ int FrameRect(HDC hdc, LPCRECT rect, HBRUSH brush) {
         return 0;
     if (rect->right <= rect->left || rect->bottom <= rect->top)
         return 1;
-    COLORREF color = object->as<BrushObject>().color;
+    const BrushPaint paint = BrushPaint::Of(*dc, object->as<BrushObject>());
     const RECT& r = *rect;
-    FillDeviceRect(*dc, RECT{r.left, r.top, r.right, r.top + 1}, color);
-    FillDeviceRect(*dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, color);
-    FillDeviceRect(*dc, RECT{r.left, r.top, r.left + 1, r.bottom}, color);
-    FillDeviceRect(*dc, RECT{r.right - 1, r.top, r.right, r.bottom}, color);
+    FillWithBrush(*dc, RECT{r.left, r.top, r.right, r.top + 1}, paint);
+    FillWithBrush(*dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, paint);
+    FillWithBrush(*dc, RECT{r.left, r.top, r.left + 1, r.bottom}, paint);
+    FillWithBrush(*dc, RECT{r.right - 1, r.top, r.right, r.bottom}, paint);
     return 1;
 }
 
@@ -288,8 +402,8 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
         y += height;
         height = -height;
     }
-    std::uint32_t pattern = dc->brush ? dc->Pixel(dc->brush->as<BrushObject>().color) : 0;
-    ApplyRop(*dc, dc->DeviceRect(RECT{x, y, x + width, y + height}), rop, pattern, nullptr, 0, 0);
+    ApplyRop(*dc, dc->DeviceRect(RECT{x, y, x + width, y + height}), rop, BrushPaint::Selected(*dc), nullptr,
+             0, 0);
     return TRUE;
 }
 
@@ -355,21 +469,22 @@ BOOL DrawFocusRect(HDC hdc, LPCRECT rect) {
     if (!dc || rect == nullptr)
         return FALSE;
     const RECT& r = *rect;
+    const BrushPaint none = BrushPaint::Solid(0);
     // Every other pixel of the frame, inverted.
     for (int x = r.left; x < r.right; ++x) {
         if (((x - r.left) & 1) == 0) {
-            ApplyRop(*dc, dc->DeviceRect(RECT{x, r.top, x + 1, r.top + 1}), DSTINVERT, 0, nullptr, 0, 0);
+            ApplyRop(*dc, dc->DeviceRect(RECT{x, r.top, x + 1, r.top + 1}), DSTINVERT, none, nullptr, 0, 0);
             if (r.bottom - 1 > r.top)
-                ApplyRop(*dc, dc->DeviceRect(RECT{x, r.bottom - 1, x + 1, r.bottom}), DSTINVERT, 0, nullptr,
-                         0, 0);
+                ApplyRop(*dc, dc->DeviceRect(RECT{x, r.bottom - 1, x + 1, r.bottom}), DSTINVERT, none,
+                         nullptr, 0, 0);
         }
     }
     for (int y = r.top + 1; y < r.bottom - 1; ++y) {
         if (((y - r.top) & 1) == 0) {
-            ApplyRop(*dc, dc->DeviceRect(RECT{r.left, y, r.left + 1, y + 1}), DSTINVERT, 0, nullptr, 0, 0);
+            ApplyRop(*dc, dc->DeviceRect(RECT{r.left, y, r.left + 1, y + 1}), DSTINVERT, none, nullptr, 0, 0);
             if (r.right - 1 > r.left)
-                ApplyRop(*dc, dc->DeviceRect(RECT{r.right - 1, y, r.right, y + 1}), DSTINVERT, 0, nullptr, 0,
-                         0);
+                ApplyRop(*dc, dc->DeviceRect(RECT{r.right - 1, y, r.right, y + 1}), DSTINVERT, none, nullptr,
+                         0, 0);
         }
     }
     return TRUE;
@@ -384,7 +499,7 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
     RECT r = dc->DeviceRect(RECT{x, y, x + 1, y + 1});
     if (IsEmpty(r))
         return CLR_INVALID;
-    ApplyRop(*dc, r, PATCOPY, dc->Pixel(color), nullptr, 0, 0);
+    ApplyRop(*dc, r, PATCOPY, BrushPaint::Solid(dc->Pixel(color)), nullptr, 0, 0);
     return GetPixel(hdc, x, y);
 }
 

@@ -3,8 +3,13 @@
 
 #include "host/base/CodePage.h"
 #include "host/gdi/EnhMetaFile.h"
+#include "host/gdi/GdiTypes.h"
+#include "tools/emfgen/InlineBitmap.h"
 
+#include <charconv>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <sstream>
 
 namespace emfgen {
@@ -56,6 +61,79 @@ std::u16string Utf16(const std::string& utf8) {
     return wide;
 }
 
+// The words of one statement after its first.
+std::vector<std::string> RestOf(std::istringstream& in) {
+    std::vector<std::string> words;
+    for (std::string w; in >> w;)
+        words.push_back(w);
+    return words;
+}
+
+bool Integer(const std::string& word, long& value) {
+    const char* end = word.data() + word.size();
+    auto [p, ec] = std::from_chars(word.data(), end, value);
+    return ec == std::errc() && p == end;
+}
+
+// Integers words[at..at+count) into out.
+bool Integers(const std::vector<std::string>& words, std::size_t at, std::size_t count,
+              std::vector<long>& out) {
+    if (at + count > words.size())
+        return false;
+    out.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        if (!Integer(words[at + i], out[i]))
+            return false;
+    return true;
+}
+
+// Source positions of transfers: bitmap pixels, well within what a record's LONG takes.
+bool SourcePositions(const std::vector<long>& values) {
+    for (long v : values)
+        if (v < -1000000 || v > 1000000)
+            return false;
+    return true;
+}
+
+// A named ternary raster operation, or one as 0xHHHHHH(HH).
+bool RasterOperation(const std::string& word, std::uint32_t& rop) {
+    static const std::map<std::string, std::uint32_t> kNames = {
+        {"srccopy", host::SRCCOPY},         {"srcpaint", host::SRCPAINT},
+        {"srcand", host::SRCAND},           {"srcinvert", host::SRCINVERT},
+        {"srcerase", host::SRCERASE},       {"notsrccopy", host::NOTSRCCOPY},
+        {"notsrcerase", host::NOTSRCERASE}, {"mergecopy", host::MERGECOPY},
+        {"mergepaint", host::MERGEPAINT},   {"patcopy", host::PATCOPY},
+        {"patpaint", host::PATPAINT},       {"patinvert", host::PATINVERT},
+        {"dstinvert", host::DSTINVERT},     {"blackness", host::BLACKNESS},
+        {"whiteness", host::WHITENESS},     {"dstcopy", 0x00AA0029},
+    };
+    if (auto it = kNames.find(word); it != kNames.end()) {
+        rop = it->second;
+        return true;
+    }
+    if (word.size() < 3 || word.size() > 10 || word.compare(0, 2, "0x") != 0 ||
+        word.find_first_not_of("0123456789abcdefABCDEF", 2) != std::string::npos)
+        return false;
+    rop = static_cast<std::uint32_t>(std::stoul(word.substr(2), nullptr, 16));
+    return true;
+}
+
+int Index(const std::vector<std::string>& names, const std::string& word) {
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == word)
+            return static_cast<int>(i);
+    return -1;
+}
+
+const std::vector<std::string> kPenStyles = {"solid",      "dash", "dot",        "dashdot",
+                                             "dashdotdot", "null", "insideframe"};
+const std::vector<std::string> kHatches = {"horizontal", "vertical", "fdiagonal",
+                                           "bdiagonal",  "cross",    "diagcross"};
+const std::vector<std::string> kMixes = {"black",      "notmergepen", "masknotpen", "notcopypen",
+                                         "maskpennot", "not",         "xorpen",     "notmaskpen",
+                                         "maskpen",    "notxorpen",   "nop",        "mergenotpen",
+                                         "copypen",    "mergepennot", "mergepen",   "white"};
+
 class Compiler {
 public:
     bool Line(const std::string& line);
@@ -94,6 +172,38 @@ private:
         for (auto v : values)
             w_.Put(v);
         w_.End();
+    }
+    // The statements of hatches, patterns, styled pens, mixes, clips, pixels and block transfers; nullopt
+    // for a word that is none of them.
+    std::optional<bool> DrawingKinds(const std::string& word, std::istringstream& in);
+    struct MaskPart {
+        std::vector<long> at; // xMask, yMask
+        InlineDib dib;
+    };
+    void BlitRecord(std::uint32_t type, const std::vector<long>& dest, std::uint32_t rop,
+                    const std::vector<long>& source, const std::optional<InlineDib>& dib,
+                    const std::optional<MaskPart>& mask);
+    void StretchDibRecord(const std::vector<long>& dest, std::uint32_t rop, const std::vector<long>& source,
+                          const InlineDib& dib);
+    bool Fail(const std::string& usage) {
+        error = usage;
+        return false;
+    }
+    void PutDib(const InlineDib& dib) {
+        w_.PutBytes(dib.info.data(), dib.info.size());
+        w_.PutBytes(dib.bits.data(), dib.bits.size());
+    }
+    // offBmi, cbBmi, offBits, cbBits of a DIB placed at `offset` of the record (or none).
+    void PutDibPlace(const std::optional<InlineDib>& dib, std::size_t offset) {
+        const auto info = static_cast<std::uint32_t>(dib ? dib->info.size() : 0);
+        const auto bits = static_cast<std::uint32_t>(dib ? dib->bits.size() : 0);
+        for (std::uint32_t v : {dib ? static_cast<std::uint32_t>(offset) : 0u, info,
+                                dib ? static_cast<std::uint32_t>(offset + info) : 0u, bits})
+            w_.Put(v);
+    }
+    void PutInts(const std::vector<long>& values) {
+        for (long v : values)
+            w_.Put(static_cast<std::int32_t>(v));
     }
     void NoteIndex(long index) {
         if (index + 1 > handles_)
@@ -157,18 +267,28 @@ bool Compiler::Line(const std::string& raw) {
         long width = 0;
         std::uint32_t colorref = 0;
         const bool pen = word == "pen";
-        if (!(in >> index >> style) || (pen && !(in >> width)) || !(in >> colour) || index < 1 ||
-            index > 255 || (style != "solid" && style != "null") || !Colour(colour, colorref)) {
-            error = pen ? "pen INDEX solid|null WIDTH RRGGBB" : "brush INDEX solid|null RRGGBB";
+        std::string hatch;
+        if (!(in >> index >> style) || (pen && !(in >> width)) ||
+            (!pen && style == "hatch" && !(in >> hatch)) || !(in >> colour) || index < 1 || index > 255 ||
+            !(pen ? Index(kPenStyles, style) >= 0
+                  : (style == "solid" || style == "null" ||
+                     (style == "hatch" && Index(kHatches, hatch) >= 0))) ||
+            !Colour(colour, colorref)) {
+            error = pen ? "pen INDEX solid|dash|dot|dashdot|dashdotdot|null|insideframe WIDTH RRGGBB"
+                        : "brush INDEX solid|null RRGGBB | brush INDEX hatch "
+                          "horizontal|vertical|fdiagonal|bdiagonal|cross|diagcross RRGGBB";
             return false;
         }
         NoteIndex(index);
         if (pen) {
-            Simple(host::EMR_CREATEPEN, {static_cast<std::uint32_t>(index), style == "null" ? 5u : 0u,
-                                         static_cast<std::uint32_t>(width), 0u, colorref});
+            Simple(host::EMR_CREATEPEN,
+                   {static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(Index(kPenStyles, style)),
+                    static_cast<std::uint32_t>(width), 0u, colorref});
         } else {
+            const std::uint32_t brushStyle = style == "null" ? 1u : style == "hatch" ? 2u : 0u;
+            const auto hatchIndex = static_cast<std::uint32_t>(style == "hatch" ? Index(kHatches, hatch) : 0);
             Simple(host::EMR_CREATEBRUSHINDIRECT,
-                   {static_cast<std::uint32_t>(index), style == "null" ? 1u : 0u, colorref, 0u});
+                   {static_cast<std::uint32_t>(index), brushStyle, colorref, hatchIndex});
         }
         return true;
     }
@@ -317,8 +437,190 @@ bool Compiler::Line(const std::string& raw) {
         Simple(host::EMR_RESTOREDC, {static_cast<std::uint32_t>(-1)});
         return true;
     }
+    if (auto handled = DrawingKinds(word, in))
+        return *handled;
     error = "unknown statement \"" + word + "\"";
     return false;
+}
+
+std::optional<bool> Compiler::DrawingKinds(const std::string& word, std::istringstream& in) {
+    const std::vector<std::string> words = RestOf(in);
+    std::vector<long> n;
+    std::uint32_t colorref = 0, rop = 0;
+    if (word == "bkcolor") {
+        if (words.size() != 1 || !Colour(words[0], colorref))
+            return Fail("bkcolor RRGGBB");
+        Simple(host::EMR_SETBKCOLOR, {colorref});
+        return true;
+    }
+    if (word == "rop2") {
+        const int mix = words.size() == 1 ? Index(kMixes, words[0]) : -1;
+        if (mix < 0)
+            return Fail(
+                "rop2 black|notmergepen|masknotpen|notcopypen|maskpennot|not|xorpen|notmaskpen|maskpen|"
+                "notxorpen|nop|mergenotpen|copypen|mergepennot|mergepen|white");
+        Simple(host::EMR_SETROP2, {static_cast<std::uint32_t>(mix + 1)});
+        return true;
+    }
+    if (word == "polyfill") {
+        if (words.size() != 1 || (words[0] != "alternate" && words[0] != "winding"))
+            return Fail("polyfill alternate|winding");
+        Simple(host::EMR_SETPOLYFILLMODE, {words[0] == "alternate" ? 1u : 2u});
+        return true;
+    }
+    if (word == "clip") {
+        if (words.size() == 1 && words[0] == "reset") {
+            Simple(host::EMR_EXTSELECTCLIPRGN, {0u, host::RGN_COPY});
+            return true;
+        }
+        if (words.size() != 4 || !Integers(words, 0, 4, n))
+            return Fail("clip L T R B | clip reset");
+        w_.Begin(host::EMR_INTERSECTCLIPRECT);
+        PutInts(n);
+        w_.End();
+        return true;
+    }
+    if (word == "setpixel") {
+        if (words.size() != 3 || !Integers(words, 0, 2, n) || !Colour(words[2], colorref))
+            return Fail("setpixel X Y RRGGBB");
+        w_.Begin(host::EMR_SETPIXELV);
+        PutInts(n);
+        w_.Put(colorref);
+        w_.End();
+        return true;
+    }
+    if (word == "extpen") {
+        long index = 0, width = 0;
+        const int style = words.size() == 5 ? Index(kPenStyles, words[2]) : -1;
+        if (style < 0 || !Integer(words[0], index) || index < 1 || index > 255 ||
+            (words[1] != "cosmetic" && words[1] != "geometric") || !Integer(words[3], width) || width < 0 ||
+            !Colour(words[4], colorref))
+            return Fail(
+                "extpen INDEX cosmetic|geometric solid|dash|dot|dashdot|dashdotdot|null|insideframe WIDTH "
+                "RRGGBB");
+        NoteIndex(index);
+        const std::uint32_t kind = words[1] == "geometric" ? host::PS_GEOMETRIC : 0u;
+        // ihPen, no bitmap, then LOGPENEX: style, width, BS_SOLID, colour, no hatch, no style entries.
+        Simple(host::EMR_EXTCREATEPEN,
+               {static_cast<std::uint32_t>(index), 0u, 0u, 0u, 0u, kind | static_cast<std::uint32_t>(style),
+                static_cast<std::uint32_t>(width), 0u, colorref, 0u, 0u});
+        return true;
+    }
+    if (word == "monobrush" || word == "patternbrush") {
+        const bool mono = word == "monobrush";
+        long index = 0;
+        std::vector<std::string> bitmap(words.begin() + (words.empty() ? 0 : 1), words.end());
+        bitmap.insert(bitmap.begin(), mono ? "mask" : "bitmap");
+        std::size_t at = 0;
+        auto dib = ReadInlineBitmap(bitmap, at);
+        if (words.empty() || !Integer(words[0], index) || index < 1 || index > 255 || !dib ||
+            at != bitmap.size())
+            return Fail(mono ? "monobrush INDEX W H ROW... (rows of 0 and 1)"
+                             : "patternbrush INDEX W H RRGGBB...");
+        NoteIndex(index);
+        constexpr std::size_t kFixed = 32;
+        w_.Begin(mono ? host::EMR_CREATEMONOBRUSH : host::EMR_CREATEDIBPATTERNBRUSHPT);
+        w_.Put(static_cast<std::uint32_t>(index));
+        w_.Put(std::uint32_t{0}); // DIB_RGB_COLORS
+        PutDibPlace(dib, kFixed);
+        PutDib(*dib);
+        w_.End();
+        return true;
+    }
+    if (word == "patblt") {
+        if (words.size() != 5 || !Integers(words, 0, 4, n) || !RasterOperation(words[4], rop))
+            return Fail("patblt X Y W H ROP");
+        BlitRecord(host::EMR_BITBLT, n, rop, {0, 0}, std::nullopt, {});
+        return true;
+    }
+    if (word == "bitblt" || word == "stretchblt" || word == "stretchdibits") {
+        const bool stretch = word != "bitblt";
+        const std::size_t numbers = stretch ? 8 : 6; // X Y W H, ROP, SX SY [SW SH]
+        std::vector<long> source;
+        std::size_t at = numbers + 1;
+        auto dib = words.size() > at ? ReadInlineBitmap(words, at) : std::nullopt;
+        if (!Integers(words, 0, 4, n) || words.size() <= 4 || !RasterOperation(words[4], rop) ||
+            !Integers(words, 5, numbers - 4, source) || !SourcePositions(source) || !dib ||
+            at != words.size() || words[numbers + 1] != "bitmap")
+            return Fail(stretch ? word + " X Y W H ROP SX SY SW SH bitmap W H RRGGBB..."
+                                : "bitblt X Y W H ROP SX SY bitmap W H RRGGBB...");
+        if (word == "stretchdibits")
+            StretchDibRecord(n, rop, source, *dib);
+        else
+            BlitRecord(stretch ? host::EMR_STRETCHBLT : host::EMR_BITBLT, n, rop, source, dib, {});
+        return true;
+    }
+    if (word == "maskblt") {
+        // X Y W H FORE BACK SX SY MX MY [bitmap ...] mask ...
+        std::uint32_t back = 0;
+        std::vector<long> source, mask;
+        std::size_t at = 10;
+        std::optional<InlineDib> dib;
+        if (words.size() > at && words[at] == "bitmap")
+            dib = ReadInlineBitmap(words, at);
+        auto maskDib = words.size() > at && words[at] == "mask" ? ReadInlineBitmap(words, at) : std::nullopt;
+        if (!Integers(words, 0, 4, n) || words.size() <= 10 || !RasterOperation(words[4], rop) ||
+            !RasterOperation(words[5], back) || !Integers(words, 6, 2, source) || !SourcePositions(source) ||
+            !Integers(words, 8, 2, mask) || !SourcePositions(mask) || (words[10] == "bitmap" && !dib) ||
+            !maskDib || at != words.size())
+            return Fail("maskblt X Y W H FOREROP BACKROP SX SY MX MY [bitmap W H RRGGBB...] mask W H ROW...");
+        const std::uint32_t rop4 = ((back << 8) & 0xFF000000u) | rop;
+        BlitRecord(host::EMR_MASKBLT, n, rop4, source, dib, MaskPart{mask, *maskDib});
+        return true;
+    }
+    return std::nullopt;
+}
+
+void Compiler::BlitRecord(std::uint32_t type, const std::vector<long>& dest, std::uint32_t rop,
+                          const std::vector<long>& source, const std::optional<InlineDib>& dib,
+                          const std::optional<MaskPart>& mask) {
+    const bool stretch = type == host::EMR_STRETCHBLT;
+    const std::size_t fixed = type == host::EMR_MASKBLT ? 128 : stretch ? 108 : 100;
+    w_.Begin(type);
+    for (std::int32_t v : {0, 0, -1, -1}) // bounds not computed
+        w_.Put(v);
+    PutInts(dest);
+    w_.Put(rop);
+    // The source transform: one bitmap pixel a millimetre of the page (a stretch gives its own size), so
+    // that the source's position, given in pixels, is written in the page's units.
+    const bool perMillimetre = !stretch && dib;
+    const float scale = perMillimetre ? 0.01f : 1.0f;
+    const long unit = perMillimetre ? 100 : 1;
+    PutInts({source[0] * unit, source[1] * unit});
+    for (float v : {scale, 0.0f, 0.0f, scale, 0.0f, 0.0f})
+        w_.Put(v);
+    w_.Put(std::uint32_t{0xFFFFFF}); // the source's background colour
+    w_.Put(std::uint32_t{0});        // DIB_RGB_COLORS
+    PutDibPlace(dib, fixed);
+    if (stretch)
+        PutInts({source[2], source[3]});
+    const std::size_t sourceBytes = dib ? dib->info.size() + dib->bits.size() : 0;
+    if (mask) {
+        PutInts(mask->at);
+        w_.Put(std::uint32_t{0});
+        PutDibPlace(mask->dib, fixed + sourceBytes);
+    }
+    if (dib)
+        PutDib(*dib);
+    if (mask)
+        PutDib(mask->dib);
+    w_.End();
+}
+
+void Compiler::StretchDibRecord(const std::vector<long>& dest, std::uint32_t rop,
+                                const std::vector<long>& source, const InlineDib& dib) {
+    constexpr std::size_t kFixed = 80;
+    w_.Begin(host::EMR_STRETCHDIBITS);
+    for (std::int32_t v : {0, 0, -1, -1})
+        w_.Put(v);
+    PutInts({dest[0], dest[1]});
+    PutInts(source); // xSrc, ySrc, cxSrc, cySrc: pixels, ySrc from the bottom row
+    PutDibPlace(dib, kFixed);
+    w_.Put(std::uint32_t{0}); // DIB_RGB_COLORS
+    w_.Put(rop);
+    PutInts({dest[2], dest[3]});
+    PutDib(dib);
+    w_.End();
 }
 
 Bytes Compiler::Finish() {

@@ -12,8 +12,11 @@
 #include "testing/RunProgram.h"
 #include "testing/TempRoot.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -117,6 +120,102 @@ TEST_F(PrintingTest, TheFinishedDocumentIsAPdfJobOfThePrinter) {
     orbtest::ProgramRun text = orbtest::RunProgram("/usr/bin/pdftotext", {path, "-"});
     ASSERT_EQ(text.exitCode, 0) << text.err;
     EXPECT_NE(text.out.find("Printed page 42"), std::string::npos) << text.out;
+}
+
+// Whether two colours are alike within what a rasteriser's edge smoothing changes.
+bool Near(std::uint32_t argb, COLORREF expected) {
+    const int channels[3][2] = {{static_cast<int>((argb >> 16) & 0xFF), GetRValue(expected)},
+                                {static_cast<int>((argb >> 8) & 0xFF), GetGValue(expected)},
+                                {static_cast<int>(argb & 0xFF), GetBValue(expected)}};
+    for (const auto& c : channels)
+        if (std::abs(c[0] - c[1]) > 40)
+            return false;
+    return true;
+}
+
+TEST_F(PrintingTest, HatchesPatternsDashesAndMixesAreDrawnOnThePage) {
+    DEVMODEA dm{};
+    dm.dmSize = sizeof dm;
+    dm.dmFields = DM_PRINTQUALITY;
+    dm.dmPrintQuality = 300;
+    HDC dc = CreateDCA(nullptr, kPrinter, nullptr, &dm);
+    ASSERT_NE(dc, nullptr);
+    DOCINFOA doc{sizeof(DOCINFOA), "KINDS", nullptr, nullptr, 0};
+    const int job = StartDocA(dc, &doc);
+    ASSERT_GT(job, 0);
+    ASSERT_GT(StartPage(dc), 0);
+    // A cross hatch in red on blue over (0, 0)-(64, 64).
+    SetBkColor(dc, RGB(0, 0, 255));
+    HBRUSH hatch = CreateHatchBrush(HS_CROSS, RGB(255, 0, 0));
+    RECT square{0, 0, 64, 64};
+    FillRect(dc, &square, hatch);
+    // A 2 x 2 pattern (black, white / white, black) through PatBlt over (100, 0)-(164, 64).
+    const BYTE bits[] = {0, 0, 0, 0, 255, 255, 255, 0, 255, 255, 255, 0, 0, 0, 0, 0};
+    HBITMAP cell = CreateBitmap(2, 2, 1, 32, bits);
+    HBRUSH pattern = CreatePatternBrush(cell);
+    HGDIOBJ oldBrush = SelectObject(dc, pattern);
+    PatBlt(dc, 100, 0, 64, 64, PATCOPY);
+    SelectObject(dc, oldBrush);
+    // A dashed line along y = 100 (at 300 dpi the dashes are 3 x 18 = 54 on, 18 off), gaps transparent.
+    SetBkMode(dc, TRANSPARENT);
+    HPEN dash = CreatePen(PS_DASH, 1, RGB(0, 0, 0));
+    HGDIOBJ oldPen = SelectObject(dc, dash);
+    MoveToEx(dc, 0, 100, nullptr);
+    LineTo(dc, 200, 100);
+    // A green XOR line on white paper: magenta.
+    HPEN green = CreatePen(PS_SOLID, 9, RGB(0, 255, 0));
+    SelectObject(dc, green);
+    SetROP2(dc, R2_XORPEN);
+    MoveToEx(dc, 0, 150, nullptr);
+    LineTo(dc, 200, 150);
+    SelectObject(dc, oldPen);
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    EXPECT_TRUE(DeleteDC(dc));
+    DeleteObject(hatch);
+    DeleteObject(pattern);
+    DeleteObject(cell);
+    DeleteObject(dash);
+    DeleteObject(green);
+
+    // Rendered by poppler's cairo backend, which draws images and patterns pixel for pixel.
+    const std::string path = JobDataPath(kPrinter, static_cast<DWORD>(job));
+    const std::string png = root.path() + "/page";
+    orbtest::ProgramRun raster = orbtest::RunProgram(
+        "/usr/bin/pdftocairo", {"-png", "-r", "300", "-x", "0", "-y", "0", "-W", "200", "-H", "200",
+                                "-antialias", "none", "-singlefile", path, png});
+    ASSERT_EQ(raster.exitCode, 0) << raster.err;
+    cairo_surface_t* page = cairo_image_surface_create_from_png((png + ".png").c_str());
+    ASSERT_EQ(cairo_surface_status(page), CAIRO_STATUS_SUCCESS);
+    cairo_surface_flush(page);
+    const auto at = [&](int x, int y) {
+        const unsigned char* row = cairo_image_surface_get_data(page) +
+                                   static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(page);
+        return reinterpret_cast<const std::uint32_t*>(row)[x];
+    };
+    const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255), black = RGB(0, 0, 0),
+                   white = RGB(255, 255, 255);
+    struct Expected {
+        int x, y;
+        COLORREF color;
+    } expected[] = {
+        {4, 0, red},
+        {0, 4, red},
+        {4, 4, blue},
+        {12, 8, red},
+        {8, 12, red},
+        {13, 13, blue},
+        {110, 10, black},
+        {111, 10, white},
+        {111, 11, black},
+        {20, 100, black},
+        {60, 100, white},
+        {80, 100, black},
+        {100, 150, RGB(255, 0, 255)},
+    };
+    for (const auto& e : expected)
+        EXPECT_TRUE(Near(at(e.x, e.y), e.color)) << e.x << "," << e.y << ": " << std::hex << at(e.x, e.y);
+    cairo_surface_destroy(page);
 }
 
 TEST_F(PrintingTest, TheJobCountsThePagesOfItsDocument) {

@@ -120,6 +120,19 @@ TEST_F(WindowPaint, CaptionAndFrameAreDrawnInTheClassicLook) {
     ReleaseDC(hwnd, dc);
 }
 
+TEST_F(WindowPaint, HatchesStartAtTheClientAreasCorner) {
+    Pump();
+    HDC dc = GetDC(hwnd);
+    HBRUSH hatch = CreateHatchBrush(HS_VERTICAL, RGB(255, 0, 0));
+    SetBkColor(dc, RGB(0, 0, 255));
+    RECT r{0, 0, 20, 4};
+    FillRect(dc, &r, hatch);
+    for (int x = 0; x < 20; ++x)
+        EXPECT_EQ(GetPixel(dc, x, 2), x % 8 == 0 ? RGB(255, 0, 0) : RGB(0, 0, 255)) << x;
+    ReleaseDC(hwnd, dc);
+    DeleteObject(hatch);
+}
+
 TEST_F(WindowPaint, SnapshotWritesThePng) {
     std::string path = root.path() + "/window.png";
     ASSERT_TRUE(SnapshotWindowToPng(hwnd, path));
