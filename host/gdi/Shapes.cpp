@@ -249,7 +249,7 @@ int FillRect(HDC hdc, LPCRECT rect, HBRUSH brush) {
     if (object->as<BrushObject>().style == BS_NULL)
         return 1;
     if (dc->recorder)
-        return dc->recorder->FillRect(*dc, *rect, object->as<BrushObject>().color);
+        return dc->recorder->FillRect(*dc, *rect, object->as<BrushObject>());
     FillDeviceRect(*dc, *rect, object->as<BrushObject>().color);
     return 1;
 }
@@ -259,6 +259,8 @@ int FrameRect(HDC hdc, LPCRECT rect, HBRUSH brush) {
     auto object = BrushOf(brush);
     if (!dc || !object || rect == nullptr)
         return 0;
+    if (dc->recorder)
+        return dc->recorder->FrameRect(*dc, *rect, object->as<BrushObject>());
     if (rect->right <= rect->left || rect->bottom <= rect->top)
         return 1;
     COLORREF color = object->as<BrushObject>().color;
@@ -280,6 +282,8 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
     auto dc = DCOf(hdc);
     if (!dc)
         return FALSE;
+    if (dc->recorder)
+        return dc->recorder->PatBlt(*dc, x, y, width, height, rop);
     if (width < 0) {
         x += width;
         width = -width;
@@ -297,6 +301,8 @@ BOOL DrawEdge(HDC hdc, LPRECT rect, UINT edge, UINT flags) {
     auto dc = DCOf(hdc);
     if (!dc || rect == nullptr)
         return FALSE;
+    if (dc->recorder)
+        return dc->recorder->DrawEdge(*dc, *rect, edge, flags);
     RECT r = *rect;
     // Colours of the top-left and bottom-right lines of each of the two rings, outer first.
     struct Ring {
@@ -354,6 +360,8 @@ BOOL DrawFocusRect(HDC hdc, LPCRECT rect) {
     auto dc = DCOf(hdc);
     if (!dc || rect == nullptr)
         return FALSE;
+    if (dc->recorder)
+        return dc->recorder->DrawFocusRect(*dc, *rect);
     const RECT& r = *rect;
     // Every other pixel of the frame, inverted.
     for (int x = r.left; x < r.right; ++x) {
