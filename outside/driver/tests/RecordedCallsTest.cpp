@@ -3,8 +3,11 @@
 // the raster drawing module). Both one-bit pages agree but for 8-connected groups of stray pixels no
 // wider or taller than max(pen width, 2), in both orientations and at 300 and 600 dpi.
 #include "host/gdi/Bitmaps.h"
+#include "host/gdi/BrushCells.h"
+#include "host/gdi/DisplayListRecorder.h"
 #include "host/gdi/Drawing.h"
 #include "host/gdi/Gdi.h"
+#include "host/gdi/ObjectTable.h"
 #include "host/gdi/Text.h"
 #include "outside/driver/MetafilePage.h"
 #include "outside/driver/PageDifference.h"
@@ -401,6 +404,10 @@ struct Setting {
     int dpi;
 };
 
+void PrintTo(const Setting& s, std::ostream* os) {
+    *os << (s.landscape ? "landscape " : "portrait ") << s.dpi << " dpi";
+}
+
 using Param = std::tuple<CallCase, Setting>;
 
 // The case and setting as test names show them.
@@ -411,25 +418,21 @@ void PrintTo(const Param& p, std::ostream* os) {
 
 class RecordedCalls : public ::testing::TestWithParam<Param> {};
 
-TEST_P(RecordedCalls, AgreeStraightAndThroughTheDriver) {
-    const auto& [c, setting] = GetParam();
-    if (c.notYet != nullptr)
-        GTEST_SKIP() << c.notYet;
-    const std::string dsplhost = kDriverTree + "/outside/driver/dsplhost";
-    if (!std::filesystem::exists(dsplhost))
-        GTEST_SKIP() << "no i386 tree at " << kDriverTree;
-    orbtest::TempRoot root;
-    const int s = setting.dpi / 300;
-    // A page of 1.25 by 1.5 inches; landscape has the long side across.
-    int width = 375 * s, height = 450 * s;
-    if (setting.landscape)
-        std::swap(width, height);
-    const auto draw = [&](HDC dc) { c.draw(dc, s); };
-    const PageImage straight = driver::DrawStraight(draw, width, height, setting.dpi);
-    ASSERT_EQ(straight.width, width);
-    const std::string list = driver::RecordPage(draw, width, height, setting.dpi);
-    ASSERT_NE(list.find("endpage"), std::string::npos);
+const char* SkipWithoutDriver() {
+    static const std::string dsplhost = kDriverTree + "/outside/driver/dsplhost";
+    return std::filesystem::exists(dsplhost) ? nullptr : "no i386 tree beside this one";
+}
 
+// A page of 1.25 by 1.5 inches at the setting; landscape has the long side across.
+std::pair<int, int> PageSize(const Setting& setting) {
+    const int s = setting.dpi / 300;
+    return setting.landscape ? std::pair{450 * s, 375 * s} : std::pair{375 * s, 450 * s};
+}
+
+// The display list drawn by the driver; the page's pixels as the program sees them (black: true).
+std::function<bool(int, int)> Drive(const std::string& list, const Setting& setting,
+                                    const orbtest::TempRoot& root, PageImage& driven) {
+    const auto [width, height] = PageSize(setting);
     const int portraitWidth = std::min(width, height), portraitHeight = std::max(width, height);
     std::ofstream(root.path() + "/list.txt") << list;
     std::ofstream(root.path() + "/job.txt")
@@ -437,19 +440,40 @@ TEST_P(RecordedCalls, AgreeStraightAndThroughTheDriver) {
         << "\npage-height = " << portraitHeight << "\norientation = " << (setting.landscape ? 2 : 1)
         << "\nx-resolution = " << setting.dpi << "\ny-resolution = " << setting.dpi
         << "\npage-options = 1\noutput-format = pbm\n";
-    const auto run = orbtest::RunProgram(
-        dsplhost, {"--render", root.path(), root.path() + "/job.txt", root.path() + "/list.txt"});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto run =
+        orbtest::RunProgram(kDriverTree + "/outside/driver/dsplhost",
+                            {"--render", root.path(), root.path() + "/job.txt", root.path() + "/list.txt"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    if (run.exitCode != 0 || !driver::ReadPnm(root.path() + "/page-001.pbm", driven) ||
+        driven.width != portraitWidth || driven.height != portraitHeight) {
+        ADD_FAILURE() << "no page of " << portraitWidth << " x " << portraitHeight;
+        return nullptr;
+    }
+    const bool landscape = setting.landscape;
+    return [&driven, landscape](int x, int y) {
+        return landscape ? driven.Black(y, driven.height - 1 - x) : driven.Black(x, y);
+    };
+}
+
+TEST_P(RecordedCalls, AgreeStraightAndThroughTheDriver) {
+    const auto& [c, setting] = GetParam();
+    if (c.notYet != nullptr)
+        GTEST_SKIP() << c.notYet;
+    if (const char* why = SkipWithoutDriver())
+        GTEST_SKIP() << why;
+    orbtest::TempRoot root;
+    const int s = setting.dpi / 300;
+    const auto [width, height] = PageSize(setting);
+    const auto draw = [&](HDC dc) { c.draw(dc, s); };
+    const PageImage straight = driver::DrawStraight(draw, width, height, setting.dpi);
+    ASSERT_EQ(straight.width, width);
+    const std::string list = driver::RecordPage(draw, width, height, setting.dpi);
+    ASSERT_NE(list.find("endpage"), std::string::npos);
     PageImage driven;
-    ASSERT_TRUE(driver::ReadPnm(root.path() + "/page-001.pbm", driven));
-    ASSERT_EQ(driven.width, portraitWidth);
-    ASSERT_EQ(driven.height, portraitHeight);
-    const auto groups = driver::DifferenceGroups(
-        width, height,
-        [&](int x, int y) {
-            return setting.landscape ? driven.Black(y, driven.height - 1 - x) : driven.Black(x, y);
-        },
-        [&](int x, int y) { return straight.Black(x, y); });
+    const auto drivenBlack = Drive(list, setting, root, driven);
+    ASSERT_TRUE(drivenBlack);
+    const auto groups = driver::DifferenceGroups(width, height, drivenBlack,
+                                                 [&](int x, int y) { return straight.Black(x, y); });
     // Something was drawn at all, and the same.
     int black = 0;
     for (int y = 0; y < height; ++y)
@@ -459,6 +483,144 @@ TEST_P(RecordedCalls, AgreeStraightAndThroughTheDriver) {
     EXPECT_EQ(driver::DifferenceBeyond(groups, std::max(c.penWidth * s, 2)), "") << "display list:\n"
                                                                                  << list.substr(0, 3000);
 }
+
+// The DC state host does not draw yet, set on the recording DC's objects directly, reaches the page as
+// host means it: hatches and patterns tiled from the page's (0, 0) in every band and orientation, a
+// transparent hatch over the page, a mix, styled pens and masked transfers.
+class RecordedState : public ::testing::TestWithParam<Setting> {};
+
+HBRUSH AddBrush(const BrushObject& brush) {
+    auto object = std::make_shared<GdiObject>();
+    object->type = OBJ_BRUSH;
+    object->data = brush;
+    return static_cast<HBRUSH>(ObjectTable::Instance().Add(std::move(object)));
+}
+
+TEST_P(RecordedState, ReachesThePageAsHostMeansIt) {
+    if (const char* why = SkipWithoutDriver())
+        GTEST_SKIP() << why;
+    const Setting setting = GetParam();
+    const int s = setting.dpi / 300;
+    const auto [width, height] = PageSize(setting);
+    // A 5 × 3 monochrome cell: black on one diagonal.
+    auto cell = std::make_shared<BrushPattern>();
+    cell->width = 5, cell->height = 3, cell->monochrome = true;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            cell->pixels.push_back(x % 3 == y ? 0x000000 : 0xFFFFFF);
+    const auto inBox = [&](int x, int y, int left, int top, int right, int bottom) {
+        return x >= left * s && x < right * s && y >= top * s && y < bottom * s;
+    };
+    const std::vector<double> dashes = PenDashes(PenObject{PS_DASH, 1, 0}, setting.dpi);
+    const std::vector<double> dots = PenDashes(PenObject{PS_DOT, 1, 0}, setting.dpi);
+    const auto on = [](const std::vector<double>& lengths, int along) {
+        const int period = static_cast<int>(lengths[0] + lengths[1]);
+        return along % period < static_cast<int>(lengths[0]);
+    };
+    // What each part shows.
+    const auto expected = [&](int x, int y) {
+        if (inBox(x, y, 10, 10, 150, 140)) // opaque hatch
+            return HatchCovers(HS_DIAGCROSS, x, y);
+        if (inBox(x, y, 170, 20, 280, 130)) // transparent white hatch over black
+            return !HatchCovers(HS_CROSS, x, y);
+        if (inBox(x, y, 160, 10, 290, 140))
+            return true;
+        if (inBox(x, y, 10, 160, 150, 290)) // transparent black hatch on white
+            return HatchCovers(HS_FDIAGONAL, x, y);
+        if (inBox(x, y, 170, 170, 220, 280)) // white XORed over half black
+            return x >= 200 * s;
+        if (inBox(x, y, 160, 160, 200, 290))
+            return true;
+        if (inBox(x, y, 230, 160, 290, 290)) // monochrome pattern
+            return x % 5 % 3 == y % 3;
+        if (inBox(x, y, 20, 310, 80, 350)) // masked copy of black, left half
+            return x < 50 * s;
+        if (inBox(x, y, 100, 310, 160, 350)) // masked the other way, mask moved by 10
+            return x >= 120 * s;
+        if (y == 320 * s && x >= 170 * s && x < 290 * s) // transparent dashes
+            return on(dashes, x - 170 * s);
+        if (y == 340 * s && x >= 170 * s && x < 290 * s) // white dots, opaque black gaps
+            return !on(dots, x - 170 * s);
+        return false;
+    };
+    const auto draw = [&](HDC dc) {
+        auto state = DCOf(dc);
+        HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+        HBRUSH hatch = AddBrush(BrushObject{BS_HATCHED, kBlack, HS_DIAGCROSS, nullptr});
+        const RECT a{10 * s, 10 * s, 150 * s, 140 * s};
+        FillRect(dc, &a, hatch);
+        Fill(dc, 160 * s, 10 * s, 290 * s, 140 * s, kBlack);
+        SetBkMode(dc, TRANSPARENT);
+        HBRUSH cross = AddBrush(BrushObject{BS_HATCHED, kWhite, HS_CROSS, nullptr});
+        const RECT b{170 * s, 20 * s, 280 * s, 130 * s};
+        FillRect(dc, &b, cross);
+        HBRUSH diagonal = AddBrush(BrushObject{BS_HATCHED, kBlack, HS_FDIAGONAL, nullptr});
+        HGDIOBJ oldBrush = SelectObject(dc, diagonal);
+        Rectangle(dc, 10 * s, 160 * s, 150 * s + 1, 290 * s + 1);
+        SetBkMode(dc, OPAQUE);
+        Fill(dc, 160 * s, 160 * s, 200 * s, 290 * s, kBlack);
+        HBRUSH white = CreateSolidBrush(kWhite);
+        SelectObject(dc, white);
+        state->rop2 = R2_XORPEN;
+        Rectangle(dc, 170 * s, 170 * s, 220 * s + 1, 280 * s + 1); // no pen: a pixel less
+        state->rop2 = R2_COPYPEN;
+        HBRUSH pattern = AddBrush(BrushObject{BS_PATTERN, 0, 0, cell});
+        const RECT g{230 * s, 160 * s, 290 * s, 290 * s};
+        FillRect(dc, &g, pattern);
+        // Masked transfers: the recording DC's own, as host's MaskBlt will call it.
+        SourceBitmap source(60 * s, 40 * s, 32, [&](HDC b) { PatBlt(b, 0, 0, 60 * s, 40 * s, BLACKNESS); });
+        SourceBitmap mask(60 * s, 40 * s, 1, [&](HDC b) { Fill(b, 30 * s, 0, 60 * s, 40 * s, kBlack); });
+        if (state->recorder) {
+            state->recorder->MaskBlt(*state, 20 * s, 310 * s, 60 * s, 40 * s, source.dc(), 0, 0,
+                                     mask.bitmap(), 0, 0, Rop4(SRCCOPY, 0x00AA0029));
+            state->recorder->MaskBlt(*state, 100 * s, 310 * s, 60 * s, 40 * s, source.dc(), 0, 0,
+                                     mask.bitmap(), 10 * s, 0, Rop4(0x00AA0029, SRCCOPY));
+        } else {
+            BitBlt(dc, 20 * s, 310 * s, 30 * s, 40 * s, source.dc(), 0, 0, SRCCOPY);
+            BitBlt(dc, 120 * s, 310 * s, 40 * s, 40 * s, source.dc(), 0, 0, SRCCOPY);
+        }
+        SetBkMode(dc, TRANSPARENT);
+        HPEN dashed = CreatePen(PS_DASH, 1, kBlack);
+        SelectObject(dc, dashed);
+        MoveToEx(dc, 170 * s, 320 * s, nullptr);
+        LineTo(dc, 290 * s, 320 * s);
+        SetBkMode(dc, OPAQUE);
+        SetBkColor(dc, kBlack);
+        HPEN dotted = CreatePen(PS_DOT, 1, kWhite);
+        SelectObject(dc, dotted);
+        MoveToEx(dc, 170 * s, 340 * s, nullptr);
+        LineTo(dc, 290 * s, 340 * s);
+        if (!state->recorder) {
+            // Host's own drawing of the styled lines, until it draws them.
+            for (int x = 170 * s; x < 290 * s; ++x) {
+                SetPixel(dc, x, 320 * s, on(dashes, x - 170 * s) ? kBlack : kWhite);
+                SetPixel(dc, x, 340 * s, on(dots, x - 170 * s) ? kWhite : kBlack);
+            }
+        }
+        SelectObject(dc, oldPen);
+        SelectObject(dc, oldBrush);
+        for (HGDIOBJ object :
+             {static_cast<HGDIOBJ>(hatch), static_cast<HGDIOBJ>(cross), static_cast<HGDIOBJ>(diagonal),
+              static_cast<HGDIOBJ>(white), static_cast<HGDIOBJ>(pattern), static_cast<HGDIOBJ>(dashed),
+              static_cast<HGDIOBJ>(dotted)})
+            DeleteObject(object);
+    };
+    const std::string list = driver::RecordPage(draw, width, height, setting.dpi);
+    orbtest::TempRoot root;
+    PageImage driven;
+    const auto drivenBlack = Drive(list, setting, root, driven);
+    ASSERT_TRUE(drivenBlack);
+    const auto groups = driver::DifferenceGroups(width, height, drivenBlack, expected);
+    EXPECT_EQ(driver::DifferenceBeyond(groups, 2), "") << "display list:\n" << list.substr(0, 3000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, RecordedState,
+                         ::testing::Values(Setting{false, 300}, Setting{true, 300}, Setting{false, 600},
+                                           Setting{true, 600}),
+                         [](const auto& info) {
+                             return std::string(info.param.landscape ? "Landscape" : "Portrait") +
+                                    std::to_string(info.param.dpi);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Calls, RecordedCalls,
                          ::testing::Combine(::testing::ValuesIn(Cases()),
