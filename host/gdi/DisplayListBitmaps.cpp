@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -57,11 +58,13 @@ void UseTransferBrush(DisplayListRecorder& r, const DeviceContext& dc, int& rop3
 }
 
 // The source of a transfer as host samples it: each destination pixel takes the nearest source pixel
-// of the source rectangle, mirrored when the two sizes differ in sign.
+// of the source rectangle (HALFTONE: a blend of the four nearest), mirrored when the two sizes differ
+// in sign.
 struct Sampling {
     const PixelImage* source;
     int srcX, srcY, srcWidth, srcHeight;
     int width, height; // the destination's, signed
+    bool filtered = false;
 };
 
 std::uint32_t SampleAt(const Sampling& s, int ox, int oy) {
@@ -73,12 +76,27 @@ std::uint32_t SampleAt(const Sampling& s, int ox, int oy) {
         ox = outWidth - 1 - ox;
     if (mirrorY)
         oy = outHeight - 1 - oy;
-    const int sx = std::clamp(x0 + static_cast<int>((static_cast<long long>(ox) * sw) / outWidth), 0,
-                              s.source->width - 1);
-    const int sy = std::clamp(y0 + static_cast<int>((static_cast<long long>(oy) * sh) / outHeight), 0,
-                              s.source->height - 1);
-    return s.source->pixels[static_cast<std::size_t>(sy) * static_cast<std::size_t>(s.source->width) +
-                            static_cast<std::size_t>(sx)];
+    const auto at = [&](int x, int y) {
+        x = std::clamp(x, 0, s.source->width - 1);
+        y = std::clamp(y, 0, s.source->height - 1);
+        return s.source->pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(s.source->width) +
+                                static_cast<std::size_t>(x)];
+    };
+    if (!s.filtered || (sw == outWidth && sh == outHeight))
+        return at(x0 + static_cast<int>((static_cast<long long>(ox) * sw) / outWidth),
+                  y0 + static_cast<int>((static_cast<long long>(oy) * sh) / outHeight));
+    const double fx = x0 + (ox + 0.5) * sw / outWidth - 0.5, fy = y0 + (oy + 0.5) * sh / outHeight - 0.5;
+    const int px = static_cast<int>(std::floor(fx)), py = static_cast<int>(std::floor(fy));
+    const double ax = fx - px, ay = fy - py;
+    std::uint32_t pixel = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const auto c = [&](int x, int y) { return static_cast<double>((at(x, y) >> shift) & 0xFF); };
+        const double top = c(px, py) * (1 - ax) + c(px + 1, py) * ax;
+        const double bottom = c(px, py + 1) * (1 - ax) + c(px + 1, py + 1) * ax;
+        const auto v = static_cast<std::uint32_t>(std::lround(top * (1 - ay) + bottom * ay));
+        pixel |= std::min<std::uint32_t>(v, 255) << shift;
+    }
+    return pixel;
 }
 
 // Adds one transfer onto the page rectangle `device` (not empty): `image` holds its pixels, `mask` (if
@@ -199,14 +217,17 @@ BOOL DisplayListRecorder::StretchBlt(DeviceContext& dc, int x, int y, int width,
     if (!src || srcWidth == 0 || srcHeight == 0 || !src->HasPixels())
         return FALSE;
     const PixelImage pixels = GetPixels(src->surface.get());
-    Transfer t{x,
-               y,
-               width,
-               height,
-               {&pixels, srcX + src->origin.x, srcY + src->origin.y, srcWidth, srcHeight, width, height},
-               IsMonochrome(*src),
-               Rop3Byte(rop),
-               Rop3Byte(rop)};
+    const Sampling sampling{
+        &pixels, srcX + src->origin.x,      srcY + src->origin.y, srcWidth, srcHeight, width,
+        height,  dc.stretchMode == HALFTONE};
+    const Transfer t{.x = x,
+                     .y = y,
+                     .width = width,
+                     .height = height,
+                     .sampling = sampling,
+                     .monochromeSource = IsMonochrome(*src),
+                     .foreground = Rop3Byte(rop),
+                     .background = Rop3Byte(rop)};
     Record(*this, dc, t);
     return TRUE;
 }
@@ -229,14 +250,16 @@ int DisplayListRecorder::StretchDIBits(DeviceContext& dc, int x, int y, int widt
         PatBlt(dc, x, y, width, height, rop);
         return std::abs(srcHeight);
     }
-    Transfer t{x,
-               y,
-               width,
-               height,
-               {&*image, srcX, top, srcWidth, srcHeight, width, height},
-               false,
-               Rop3Byte(rop),
-               Rop3Byte(rop)};
+    const Sampling sampling{&*image,   srcX,  top,    srcWidth,
+                            srcHeight, width, height, dc.stretchMode == HALFTONE};
+    const Transfer t{.x = x,
+                     .y = y,
+                     .width = width,
+                     .height = height,
+                     .sampling = sampling,
+                     .monochromeSource = false,
+                     .foreground = Rop3Byte(rop),
+                     .background = Rop3Byte(rop)};
     Record(*this, dc, t);
     return std::abs(srcHeight);
 }
@@ -260,17 +283,18 @@ BOOL DisplayListRecorder::MaskBlt(DeviceContext& dc, int x, int y, int width, in
         src && src->HasPixels() ? GetPixels(src->surface.get()) : PixelImage{1, 1, {0xFFFFFF}};
     const PixelImage maskPixels = GetPixels(object->as<BitmapObject>().surface.get());
     const int ox = src ? src->origin.x : 0, oy = src ? src->origin.y : 0;
-    Transfer t{x,
-               y,
-               width,
-               height,
-               {&pixels, srcX + ox, srcY + oy, width, height, width, height},
-               src && IsMonochrome(*src),
-               foreground,
-               background,
-               &maskPixels,
-               maskX,
-               maskY};
+    const Sampling sampling{&pixels, srcX + ox, srcY + oy, width, height, width, height, false};
+    const Transfer t{.x = x,
+                     .y = y,
+                     .width = width,
+                     .height = height,
+                     .sampling = sampling,
+                     .monochromeSource = src && IsMonochrome(*src),
+                     .foreground = foreground,
+                     .background = background,
+                     .mask = &maskPixels,
+                     .maskX = maskX,
+                     .maskY = maskY};
     Record(*this, dc, t);
     return TRUE;
 }

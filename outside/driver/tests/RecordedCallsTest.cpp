@@ -220,6 +220,14 @@ std::vector<CallCase> Cases() {
              StretchBlt(dc, 100 * s, 180 * s, 70 * s, 70 * s, source.dc(), 30 * s, 0, -30 * s, 20 * s,
                         SRCINVERT);
          }},
+        {"HalftoneStretch",
+         [](HDC dc, int s) {
+             // Filtered ten times larger: the blend moves the edges of the blocks by half a source pixel.
+             SourceBitmap source(24, 16, 32, [&](HDC b) { DrawPicture(b, 24, 16); });
+             SetStretchBltMode(dc, HALFTONE);
+             StretchBlt(dc, 20 * s, 20 * s, 240 * s, 160 * s, source.dc(), 0, 0, 24, 16, SRCCOPY);
+             StretchBlt(dc, 20 * s, 200 * s, 13 * s, 9 * s, source.dc(), 0, 0, 24, 16, SRCCOPY);
+         }},
         {"MonochromeSource",
          [](HDC dc, int s) {
              // 0 bits in the text colour, 1 bits in the background colour.
