@@ -401,46 +401,91 @@ COLORREF DisplayListRecorder::Pixel(DeviceContext& dc, int x, int y, COLORREF co
     return color;
 }
 
-BOOL DisplayListRecorder::Text(DeviceContext& dc, int y, const std::function<BOOL()>& draw) {
+namespace {
+
+int FontHeight(const DeviceContext& dc) {
+    const int height = dc.font ? std::abs(dc.font->as<FontObject>().log.lfHeight) : 0;
+    return height == 0 ? 16 : height;
+}
+
+} // namespace
+
+BOOL DisplayListRecorder::Text(DeviceContext& dc, int y, const RECT* rect,
+                               const std::function<BOOL()>& draw) {
+    // A strip of the page's width around the text's line, twice the font's height above and below, and
+    // the text's rectangle (an opaque one is painted) within the page.
+    const int fontHeight = FontHeight(dc);
+    int top = y + dc.origin.y - 2 * fontHeight - 8, bottom = top + 4 * fontHeight + 16;
+    if (rect != nullptr && !IsEmpty(*rect)) {
+        top = std::min(top, std::max(rect->top + dc.origin.y, 0));
+        bottom = std::max(bottom, std::min(rect->bottom + dc.origin.y, height));
+    }
+    return Strip(dc, top, bottom - top, draw);
+}
+
+int DisplayListRecorder::DrawText(DeviceContext& dc, const RECT& rect, const std::function<int()>& draw) {
+    // The rectangle's rows and a line more on either side (text drawn without clipping may leave it),
+    // within the page.
+    const int fontHeight = FontHeight(dc);
+    const int top = std::max(rect.top + dc.origin.y - 2 * fontHeight, -fontHeight);
+    const int bottom = std::min(rect.bottom + dc.origin.y + 2 * fontHeight, height + fontHeight);
+    return Strip(dc, top, std::max(bottom - top, 1), draw);
+}
+
+int DisplayListRecorder::Strip(DeviceContext& dc, int top, int stripHeight,
+                               const std::function<int()>& draw) {
     if (!Begin(dc))
         return TRUE;
-    mix.clear(); // glyphs are set in the text colour, whatever the mix
-    // A strip of the page's width around the text's line, twice the font's height above and below.
-    int fontHeight = dc.font ? std::abs(dc.font->as<FontObject>().log.lfHeight) : 0;
-    if (fontHeight == 0)
-        fontHeight = 16;
-    const int top = y + dc.origin.y - 2 * fontHeight - 8;
-    const int stripHeight = 4 * fontHeight + 16;
+    mix.clear(); // glyphs are set in their colour, whatever the mix
     const std::uint32_t rgb = dc.Pixel(dc.textColor);
     const bool lightText = ((rgb >> 16) & 0xFF) >= 128;
-    SurfacePtr strip(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, stripHeight));
-    {
+    // Host's drawing on a strip of paper of the colour opposite the text's, and once more on paper of
+    // the other colour, to tell what host painted (the same on both: an opaque background) from paper.
+    const auto drawOn = [&](double paper, int& answer) {
+        SurfacePtr strip(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, stripHeight));
         cairo_t* cr = cairo_create(strip.get());
-        const double paper = lightText ? 0.0 : 1.0;
         cairo_set_source_rgb(cr, paper, paper, paper);
         cairo_paint(cr);
         cairo_destroy(cr);
-    }
-    SurfacePtr saved = std::move(dc.surface);
-    const RECT savedClip = dc.clip;
-    const POINT savedOrigin = dc.origin;
-    dc.origin.y -= top;
-    dc.Retarget(std::move(strip), RECT{0, 0, width, stripHeight});
-    drawingText = true;
-    const BOOL drawn = draw();
-    drawingText = false;
-    strip = std::move(dc.surface);
-    dc.origin = savedOrigin;
-    dc.Retarget(std::move(saved), savedClip);
-
-    // The pixels on the text's side of the threshold, as one glyph image.
-    cairo_surface_flush(strip.get());
-    const unsigned char* data = cairo_image_surface_get_data(strip.get());
-    const int stride = cairo_image_surface_get_stride(strip.get());
-    const auto ink = [&](int x, int row) {
-        const std::uint32_t pixel = reinterpret_cast<const std::uint32_t*>(data + row * stride)[x];
-        return (((pixel >> 16) & 0xFF) >= 128) == lightText;
+        SurfacePtr saved = std::move(dc.surface);
+        const RECT savedClip = dc.clip;
+        const POINT savedOrigin = dc.origin;
+        dc.origin.y -= top;
+        dc.Retarget(std::move(strip), RECT{0, 0, width, stripHeight});
+        drawingText = true;
+        answer = draw();
+        drawingText = false;
+        strip = std::move(dc.surface);
+        dc.origin = savedOrigin;
+        dc.Retarget(std::move(saved), savedClip);
+        cairo_surface_flush(strip.get());
+        return strip;
     };
+    int drawn = 0, again = 0;
+    const SurfacePtr strip = drawOn(lightText ? 0.0 : 1.0, drawn);
+    const SurfacePtr other = drawOn(lightText ? 1.0 : 0.0, again); // ETO_OPAQUE paints in either mode
+    const int stride = cairo_image_surface_get_stride(strip.get());
+    const auto pixel = [&](const SurfacePtr& surface, int x, int row) {
+        return reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface.get()) +
+                                                      static_cast<std::ptrdiff_t>(row) * stride)[x] &
+               0xFFFFFF;
+    };
+    const auto textSide = [&](int x, int row) {
+        return (((pixel(strip, x, row) >> 16) & 0xFF) >= 128) == lightText;
+    };
+    const auto painted = [&](int x, int row) {
+        return other && pixel(strip, x, row) == pixel(other, x, row);
+    };
+    // What host painted on the other side (an opaque background) in the background colour, then the
+    // pixels on the text's side in the text colour, each as one glyph image.
+    Glyph(Colour(dc, dc.bkColor), top, stripHeight,
+          [&](int x, int row) { return painted(x, row) && !textSide(x, row); });
+    Glyph(Colour(dc, dc.textColor), top, stripHeight, textSide);
+    return drawn;
+}
+
+void DisplayListRecorder::Glyph(const std::string& colour, int top, int stripHeight,
+                                const std::function<bool(int, int)>& ink) {
     int x0 = width, y0 = stripHeight, x1 = -1, y1 = -1;
     for (int row = 0; row < stripHeight; ++row) {
         for (int x = 0; x < width; ++x) {
@@ -451,8 +496,8 @@ BOOL DisplayListRecorder::Text(DeviceContext& dc, int y, const std::function<BOO
         }
     }
     if (x1 < 0)
-        return drawn;
-    textColour = "textcolor " + Colour(dc, dc.textColor);
+        return;
+    textColour = "textcolor " + colour;
     const int w = x1 - x0 + 1, h = y1 - y0 + 1;
     std::string line = "glyph " + std::to_string(x0) + " " + std::to_string(top + y0) + " 0 " +
                        std::to_string(w) + " " + std::to_string(h);
@@ -465,7 +510,6 @@ BOOL DisplayListRecorder::Text(DeviceContext& dc, int y, const std::function<BOO
         }
     }
     Add(line, top + y0, top + y1);
-    return drawn;
 }
 
 void DisplayListRecorder::WritePage() {

@@ -41,9 +41,11 @@ struct DisplayListRecorder {
     BOOL Line(DeviceContext& dc, POINT from, POINT to);
     int FillRect(DeviceContext& dc, const RECT& rect, const BrushObject& brush);
     COLORREF Pixel(DeviceContext& dc, int x, int y, COLORREF color);
-    // Draws the text with `draw` (host's own text drawing) on a strip of the page around `y` and writes
-    // its dark pixels as one glyph image in the text colour.
-    BOOL Text(DeviceContext& dc, int y, const std::function<BOOL()>& draw);
+    // Draws the text with `draw` (host's own text drawing) on a strip of the page around `y` and its
+    // rectangle (ExtTextOut's, or null) and writes what it paints as glyph images (see Strip).
+    BOOL Text(DeviceContext& dc, int y, const RECT* rect, const std::function<BOOL()>& draw);
+    // DrawTextA the same way, on a strip of the page around the rectangle.
+    int DrawText(DeviceContext& dc, const RECT& rect, const std::function<int()>& draw);
     // Bitmap transfers (DisplayListBitmaps.cpp): the source as host samples it, at the destination's
     // size, cut to each band's rows.
     BOOL StretchBlt(DeviceContext& dc, int x, int y, int width, int height, HDC source, int srcX, int srcY,
@@ -58,6 +60,11 @@ struct DisplayListRecorder {
     BOOL DrawEdge(DeviceContext& dc, RECT& rect, UINT edge, UINT flags);
     BOOL DrawFocusRect(DeviceContext& dc, const RECT& rect);
 
+    // Text drawn by `draw` on a strip of stripHeight page rows from `top`: what host paints there as
+    // glyph images (an opaque background too); answers what `draw` answers.
+    int Strip(DeviceContext& dc, int top, int stripHeight, const std::function<int()>& draw);
+    // The pixels of a strip for which `ink` holds as one glyph image in `colour` (a textcolor value).
+    void Glyph(const std::string& colour, int top, int stripHeight, const std::function<bool(int, int)>& ink);
     // Takes the DC's clip and mix for the records that follow; false when the clip leaves nothing to
     // draw on.
     bool Begin(const DeviceContext& dc);

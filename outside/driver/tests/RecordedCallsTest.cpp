@@ -270,6 +270,23 @@ std::vector<CallCase> Cases() {
              const RECT focus{161 * s, 111 * s, 270 * s, 171 * s + 1};
              DrawFocusRect(dc, &focus);
          }},
+        {"TextBackgroundsAndDrawText",
+         [](HDC dc, int s) {
+             DrawBackground(dc, 10 * s, 10 * s, 280 * s, 200 * s);
+             // The default opaque background: a white box behind black text, over black too.
+             TextOutA(dc, 20 * s, 20 * s, "Opaque over the page", 20);
+             SetBkMode(dc, TRANSPARENT);
+             SetTextColor(dc, kWhite);
+             TextOutA(dc, 20 * s, 60 * s, "White, transparent", 18);
+             SetTextColor(dc, kBlack);
+             const RECT box{15 * s, 100 * s, 200 * s, 130 * s};
+             ExtTextOutA(dc, 20 * s, 105 * s, ETO_OPAQUE, &box, "In its box", 10, nullptr);
+             RECT words{20 * s, 150 * s, 140 * s, 260 * s};
+             SetBkMode(dc, OPAQUE);
+             EXPECT_GT(
+                 DrawTextA(dc, "Toner low: replace the cartridge soon", -1, &words, DT_CENTER | DT_WORDBREAK),
+                 0);
+         }},
         {"Clips",
          [](HDC dc, int s) {
              const int outer = SaveDC(dc);
