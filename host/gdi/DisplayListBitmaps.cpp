@@ -4,8 +4,10 @@
 
 #include "host/gdi/Dib.h"
 #include "host/gdi/Gdi.h"
+#include "host/gdi/IconObject.h"
 #include "host/gdi/ObjectTable.h"
 #include "host/gdi/Raster.h"
+#include "host/window/WindowApi.h"
 
 #include <algorithm>
 #include <climits>
@@ -295,6 +297,47 @@ BOOL DisplayListRecorder::MaskBlt(DeviceContext& dc, int x, int y, int width, in
                      .mask = &maskPixels,
                      .maskX = maskX,
                      .maskY = maskY};
+    Record(*this, dc, t);
+    return TRUE;
+}
+
+BOOL DisplayListRecorder::DrawIcon(DeviceContext& dc, int x, int y, const IconObject& icon, int cx, int cy,
+                                   UINT flags) {
+    if (cx == 0)
+        cx = (flags & DI_DEFAULTSIZE) ? GetSystemMetrics(SM_CXICON) : icon.width;
+    if (cy == 0)
+        cy = (flags & DI_DEFAULTSIZE) ? GetSystemMetrics(SM_CYICON) : icon.height;
+    if (cx <= 0 || cy <= 0 || (flags & DI_NORMAL) == 0)
+        return TRUE;
+    const auto scaled = ScaleIcon(icon, cx, cy);
+    // Host puts the colours where the AND mask is clear and XORs them into the page where it is set
+    // (DI_MASK alone: black where clear); an icon with alpha is copied where it is at least half opaque
+    // (the page has one bit to blend into).
+    const PixelImage colours{cx, cy, scaled->colors};
+    PixelImage mask{cx, cy,
+                    std::vector<std::uint32_t>(static_cast<std::size_t>(cx) * static_cast<std::size_t>(cy))};
+    const bool alpha = scaled->hasAlpha && (flags & DI_IMAGE);
+    for (std::size_t i = 0; i < mask.pixels.size(); ++i) {
+        const bool set = alpha ? scaled->alpha[i] < 128 : scaled->mask[i] != 0;
+        mask.pixels[i] = set ? 0xFFFFFF : 0;
+    }
+    int foreground = 0x66, background = 0xCC; // mask set: S xor D; clear: S
+    if (alpha)
+        foreground = 0xAA;
+    else if ((flags & DI_MASK) == 0)
+        foreground = background = 0xCC;
+    else if ((flags & DI_IMAGE) == 0)
+        foreground = 0xAA, background = 0x00;
+    const Sampling sampling{&colours, 0, 0, cx, cy, cx, cy, false};
+    const Transfer t{.x = x,
+                     .y = y,
+                     .width = cx,
+                     .height = cy,
+                     .sampling = sampling,
+                     .monochromeSource = false,
+                     .foreground = foreground,
+                     .background = background,
+                     .mask = foreground == background ? nullptr : &mask};
     Record(*this, dc, t);
     return TRUE;
 }

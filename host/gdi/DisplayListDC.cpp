@@ -19,6 +19,13 @@ namespace {
 constexpr const char* kFill = "0x88";
 constexpr const char* kStroke = "0x84";
 
+// What a recording DC draws on: nothing. A surface without pixels (a recording surface of one pixel),
+// so that drawing that reaches pixels directly on other DCs finds none here: the page is the list's.
+SurfacePtr StandIn() {
+    const cairo_rectangle_t extents{0, 0, 1, 1};
+    return SurfacePtr(cairo_recording_surface_create(CAIRO_CONTENT_COLOR, &extents));
+}
+
 std::shared_ptr<DisplayListRecorder> RecorderOf(HDC hdc) {
     auto dc = DCOf(hdc);
     return dc ? dc->recorder : nullptr;
@@ -550,8 +557,7 @@ HDC CreateDisplayListDC(int width, int height, int dpi) {
     if (width < 1 || height < 1 || dpi < 1)
         return nullptr;
     auto dc = MakeDeviceContext(DeviceContext::Kind::Memory);
-    // Nothing is drawn on the DC itself: a pixel of surface stands for the page the list describes.
-    dc->Retarget(SurfacePtr(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1)), RECT{0, 0, width, height});
+    dc->Retarget(StandIn(), RECT{0, 0, width, height});
     dc->recorder = std::make_shared<DisplayListRecorder>();
     dc->recorder->width = width;
     dc->recorder->height = height;
@@ -604,8 +610,7 @@ int StartRecordedDocument(DeviceContext& dc, const char* documentName) {
     recorder->Write("# " + std::to_string(recorder->width) + " x " + std::to_string(recorder->height) +
                     " pixels at " + std::to_string(recorder->dpi) + " dpi");
     // The page's clip, as on a printer's page; nothing is drawn on the DC itself.
-    dc.Retarget(SurfacePtr(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1)),
-                RECT{0, 0, recorder->width, recorder->height});
+    dc.Retarget(StandIn(), RECT{0, 0, recorder->width, recorder->height});
     dc.recorder = std::move(recorder);
     return 1;
 }

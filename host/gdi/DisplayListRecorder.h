@@ -12,6 +12,8 @@
 
 namespace host {
 
+struct IconObject;
+
 struct DisplayListRecorder {
     int width = 0;
     int height = 0;
@@ -57,6 +59,8 @@ struct DisplayListRecorder {
                  HBITMAP mask, int maskX, int maskY, DWORD rop4);
     BOOL PatBlt(DeviceContext& dc, int x, int y, int width, int height, DWORD rop);
     int FrameRect(DeviceContext& dc, const RECT& rect, const BrushObject& brush);
+    // DrawIconEx: the icon at cx × cy (0: its own size, or the system's with DI_DEFAULTSIZE).
+    BOOL DrawIcon(DeviceContext& dc, int x, int y, const IconObject& icon, int cx, int cy, UINT flags);
     BOOL DrawEdge(DeviceContext& dc, RECT& rect, UINT edge, UINT flags);
     BOOL DrawFocusRect(DeviceContext& dc, const RECT& rect);
 

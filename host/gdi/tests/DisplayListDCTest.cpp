@@ -200,6 +200,7 @@ TEST_F(RecordedPage, CallsAnswerAsOnAnyDC) {
     SelectObject(dc_, GetStockObject(BLACK_BRUSH));
     EXPECT_EQ(SetPixel(dc_, 5, 5, RGB(0, 0, 0)), RGB(0, 0, 0));
     EXPECT_EQ(SetPixel(dc_, 600, 5, RGB(0, 0, 0)), CLR_INVALID) << "off the page";
+    EXPECT_EQ(GetPixel(dc_, 5, 5), CLR_INVALID) << "a printer's page is not read back";
     EXPECT_FALSE(StretchBlt(dc_, 0, 0, 10, 10, nullptr, 0, 0, 10, 10, SRCCOPY)) << "no source";
     EXPECT_TRUE(StretchBlt(dc_, 0, 0, 10, 10, nullptr, 0, 0, 10, 10, PATCOPY)) << "none needed";
     BITMAPINFO info{};

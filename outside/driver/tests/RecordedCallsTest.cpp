@@ -7,6 +7,7 @@
 #include "host/gdi/DisplayListRecorder.h"
 #include "host/gdi/Drawing.h"
 #include "host/gdi/Gdi.h"
+#include "host/gdi/Icons.h"
 #include "host/gdi/ObjectTable.h"
 #include "host/gdi/Text.h"
 #include "outside/driver/MetafilePage.h"
@@ -286,6 +287,23 @@ std::vector<CallCase> Cases() {
              EXPECT_GT(
                  DrawTextA(dc, "Toner low: replace the cartridge soon", -1, &words, DT_CENTER | DT_WORDBREAK),
                  0);
+         }},
+        {"Icons",
+         [](HDC dc, int s) {
+             // A 16 × 16 icon: black where the mask is clear, and where it is set the page kept, but
+             // inverted in a white band across.
+             SourceBitmap mask(16, 16, 1, [](HDC b) { Fill(b, 4, 4, 12, 12, kBlack); });
+             SourceBitmap colours(16, 16, 32, [](HDC b) {
+                 PatBlt(b, 0, 0, 16, 16, BLACKNESS);
+                 Fill(b, 0, 6, 16, 10, kWhite);
+             });
+             ICONINFO info{TRUE, 0, 0, mask.bitmap(), colours.bitmap()};
+             HICON icon = CreateIconIndirect(&info);
+             Fill(dc, 10 * s, 10 * s, 290 * s, 50 * s, kBlack); // the icons' upper halves on black
+             EXPECT_TRUE(DrawIconEx(dc, 20 * s, 20 * s, icon, 64 * s, 64 * s, 0, nullptr, DI_NORMAL));
+             EXPECT_TRUE(DrawIconEx(dc, 120 * s, 20 * s, icon, 48 * s, 80 * s, 0, nullptr, DI_MASK));
+             EXPECT_TRUE(DrawIconEx(dc, 200 * s, 20 * s, icon, 64 * s, 64 * s, 0, nullptr, DI_IMAGE));
+             DestroyIcon(icon);
          }},
         {"Clips",
          [](HDC dc, int s) {
