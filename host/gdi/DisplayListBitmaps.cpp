@@ -105,7 +105,7 @@ std::uint32_t SampleAt(const Sampling& s, int ox, int oy) {
 // any) one bit per pixel; each band gets the rows of both that fall into it.
 void AddTransfer(DisplayListRecorder& r, const RECT& device, std::shared_ptr<const PixelImage> image,
                  std::shared_ptr<const std::vector<bool>> mask, int foreground, int background) {
-    r.mix.clear(); // transfers carry their own raster operations
+    r.mix = DisplayListRecorder::kAnyMix; // transfers carry their own raster operations
     r.AddBanded(
         [device, image, mask, foreground, background](int top, int bottom) {
             const int first = std::max(top, static_cast<int>(device.top)) - device.top;
@@ -204,7 +204,7 @@ BOOL DisplayListRecorder::PatBlt(DeviceContext& dc, int x, int y, int width, int
         return TRUE;
     int rop3 = Rop3Byte(rop);
     UseTransferBrush(*this, dc, rop3);
-    mix.clear();
+    mix = kAnyMix;
     Add("bitblt " + Rops(rop3, rop3) + " " + Box(device.left, device.top, device.right, device.bottom) +
             " 0 0 0 0 0 0",
         device.top, device.bottom - 1);
@@ -219,9 +219,9 @@ BOOL DisplayListRecorder::StretchBlt(DeviceContext& dc, int x, int y, int width,
     if (!src || srcWidth == 0 || srcHeight == 0 || !src->HasPixels())
         return FALSE;
     const PixelImage pixels = GetPixels(src->surface.get());
-    const Sampling sampling{
-        &pixels, srcX + src->origin.x,      srcY + src->origin.y, srcWidth, srcHeight, width,
-        height,  dc.stretchMode == HALFTONE};
+    const bool filtered = dc.stretchMode == HALFTONE;
+    const int fromX = srcX + src->origin.x, fromY = srcY + src->origin.y;
+    const Sampling sampling{&pixels, fromX, fromY, srcWidth, srcHeight, width, height, filtered};
     const Transfer t{.x = x,
                      .y = y,
                      .width = width,
@@ -414,7 +414,7 @@ BOOL DisplayListRecorder::DrawEdge(DeviceContext& dc, RECT& rect, UINT edge, UIN
 BOOL DisplayListRecorder::DrawFocusRect(DeviceContext& dc, const RECT& rect) {
     if (!Begin(dc))
         return TRUE;
-    mix.clear();
+    mix = kAnyMix;
     // Every other pixel of the frame inverted, counted from its top-left corner: each side an inverting
     // fill with a two-pixel pattern (white inverts, black keeps) in the phase of that corner.
     const int left = rect.left + dc.origin.x, top = rect.top + dc.origin.y;

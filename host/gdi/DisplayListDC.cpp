@@ -380,7 +380,7 @@ int DisplayListRecorder::FillRect(DeviceContext& dc, const RECT& rect, const Bru
                    rect.bottom + dc.origin.y};
     // FillRect copies its brush whatever the mix: a solid one as the driver's colour fill, others as a
     // pattern transfer.
-    mix.clear();
+    mix = kAnyMix;
     if (fill.style == BS_SOLID) {
         Add("fillrect " + Box(box.left, box.top, box.right, box.bottom) + " " + Colour(dc, fill.color),
             box.top, box.bottom - 1);
@@ -443,7 +443,7 @@ int DisplayListRecorder::Strip(DeviceContext& dc, int top, int stripHeight,
                                const std::function<int()>& draw) {
     if (!Begin(dc))
         return TRUE;
-    mix.clear(); // glyphs are set in their colour, whatever the mix
+    mix = kAnyMix; // glyphs are set in their colour, whatever the mix
     const std::uint32_t rgb = dc.Pixel(dc.textColor);
     const bool lightText = ((rgb >> 16) & 0xFF) >= 128;
     // Host's drawing on a strip of paper of the colour opposite the text's, and once more on paper of
@@ -539,7 +539,7 @@ void DisplayListRecorder::WritePage() {
             const std::string* wanted[5] = {&entry.pen, &entry.brush, &entry.textColour, &entry.clip,
                                             &entry.mix};
             for (int i = 0; i < 5; ++i) {
-                if (*wanted[i] == written[i])
+                if (*wanted[i] == written[i] || *wanted[i] == kAnyMix)
                     continue;
                 if (!wanted[i]->empty())
                     Write(written[i] = *wanted[i]);

@@ -25,6 +25,8 @@ struct DisplayListRecorder {
     // The attribute commands of what is drawn next; an empty clip or mix is the band's default (the
     // whole page, both raster operations copying).
     std::string pen, brush, textColour, clip, mix;
+    // The mix of a record that does not use one (transfers, colour fills, glyphs): whatever is current.
+    static constexpr const char* kAnyMix = "*";
 
     // One record of the open page with the attributes it is drawn with and the page rows it touches.
     // A record whose data depends on the band (a bitmap cut to the band's rows) is written by `banded`,

@@ -137,8 +137,8 @@ TEST_F(RecordedPage, TheMixFollowsTheRop2AndTheBackgroundModeAndFillsIgnoreIt) {
     Rectangle(dc_, 0, 40, 11, 51);
     using Lines = std::vector<std::string>;
     EXPECT_EQ(BandLines(DisplayListText(dc_), 0),
-              (Lines{"brush 0 0 0xFFFFFF 0xFFFFFF", "mix 1799", "record 6 0x88 2 0 0 10 10", "mix 3341",
-                     "fillrect 20 0 30 10 0x000000", "record 6 0x88 2 0 20 10 30", "mix 2829",
+              (Lines{"brush 0 0 0xFFFFFF 0xFFFFFF", "mix 1799", "record 6 0x88 2 0 0 10 10",
+                     "fillrect 20 0 30 10 0x000000", "mix 3341", "record 6 0x88 2 0 20 10 30", "mix 2829",
                      "record 6 0x88 2 0 40 10 50"}));
 }
 
