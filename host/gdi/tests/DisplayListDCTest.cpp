@@ -58,7 +58,7 @@ TEST(RecordingPrinterDC, WritesTheDocumentAsADisplayListFileInsteadOfAJob) {
     // The rectangle in band 0, the text near the page's bottom in a band of its own; two pages.
     const std::size_t band0 = list.find("band 0\n");
     ASSERT_NE(band0, std::string::npos);
-    EXPECT_NE(list.find("record 6 0x88 2 10 10 100 50", band0), std::string::npos) << list.substr(0, 400);
+    EXPECT_NE(list.find("record 6 0x88 2 11 11 99 49", band0), std::string::npos) << list.substr(0, 400);
     const std::string lastBand = "band " + std::to_string((height - 100) / 64) + "\n";
     const std::size_t textBand = list.find(lastBand);
     ASSERT_NE(textBand, std::string::npos);

@@ -574,6 +574,8 @@ TEST_P(RecordedState, ReachesThePageAsHostMeansIt) {
             return x >= 200 * s;
         if (inBox(x, y, 160, 160, 200, 290))
             return true;
+        if (inBox(x, y, 300, 10, 365, 140)) // pen and brush XORed over half black: each pixel once
+            return x >= 330 * s;
         if (inBox(x, y, 230, 160, 290, 290)) // monochrome pattern
             return x % 5 % 3 == y % 3;
         if (inBox(x, y, 20, 310, 80, 350)) // masked copy of black, left half
@@ -606,6 +608,12 @@ TEST_P(RecordedState, ReachesThePageAsHostMeansIt) {
         SelectObject(dc, white);
         state->rop2 = R2_XORPEN;
         Rectangle(dc, 170 * s, 170 * s, 220 * s + 1, 280 * s + 1); // no pen: a pixel less
+        Fill(dc, 300 * s, 10 * s, 330 * s, 140 * s, kBlack);
+        HPEN thick = CreatePen(PS_SOLID, 3 * s, kWhite);
+        HGDIOBJ thin = SelectObject(dc, thick);
+        Rectangle(dc, 300 * s, 10 * s, 365 * s, 140 * s);
+        SelectObject(dc, thin);
+        DeleteObject(thick);
         state->rop2 = R2_COPYPEN;
         HBRUSH pattern = AddBrush(BrushObject{BS_PATTERN, 0, 0, cell});
         const RECT g{230 * s, 160 * s, 290 * s, 290 * s};
