@@ -574,6 +574,8 @@ TEST_P(RecordedState, ReachesThePageAsHostMeansIt) {
             return x >= 200 * s;
         if (inBox(x, y, 160, 160, 200, 290))
             return true;
+        if (inBox(x, y, 300, 160, 365, 290)) // colour pattern: its dark levels black
+            return (x + 2 * y) % 7 < 3;
         if (inBox(x, y, 300, 10, 365, 140)) // pen and brush XORed over half black: each pixel once
             return x >= 330 * s;
         if (inBox(x, y, 230, 160, 290, 290)) // monochrome pattern
@@ -616,6 +618,20 @@ TEST_P(RecordedState, ReachesThePageAsHostMeansIt) {
         DeleteObject(thick);
         state->rop2 = R2_COPYPEN;
         HBRUSH pattern = AddBrush(BrushObject{BS_PATTERN, 0, 0, cell});
+        auto colourCell = std::make_shared<BrushPattern>();
+        colourCell->width = 7, colourCell->height = 7;
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 7; ++x) {
+                const int k = (x + 2 * y) % 7;
+                colourCell->pixels.push_back(k < 2   ? 0x000000
+                                             : k < 3 ? 0x604020
+                                             : k < 5 ? 0xA0A0A0
+                                                     : 0xFFFFFF);
+            }
+        HBRUSH colourPattern = AddBrush(BrushObject{BS_DIBPATTERNPT, 0, 0, colourCell});
+        const RECT h{300 * s, 160 * s, 365 * s, 290 * s};
+        FillRect(dc, &h, colourPattern);
+        DeleteObject(colourPattern);
         const RECT g{230 * s, 160 * s, 290 * s, 290 * s};
         FillRect(dc, &g, pattern);
         // Masked transfers: the recording DC's own, as host's MaskBlt will call it.
