@@ -298,7 +298,8 @@ BOOL DisplayListRecorder::Rectangle(DeviceContext& dc, int left, int top, int ri
         // The brush fills inside the pen, so that a mix touches each pixel once; without a pen the
         // filled area is one pixel smaller at the right and bottom.
         const int w = pen ? std::max(dc.pen->as<PenObject>().width, 1) : 0;
-        const int l = left + w, t = top + w, r = pen ? right - w : right - 1, b = pen ? bottom - w : bottom - 1;
+        const int l = left + w, t = top + w, r = pen ? right - w : right - 1,
+                  b = pen ? bottom - w : bottom - 1;
         if (r > l && b > t) {
             UseBrush(*this, dc);
             Add(std::string("record 6 ") + kFill + " 2 " + Box(l, t, r, b), t, b);
