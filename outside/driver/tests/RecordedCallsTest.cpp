@@ -28,7 +28,8 @@
 
 namespace host {
 // Declared by host; until their drawing is linked in, the cases that use them are skipped (weak
-// references: null until then).
+// references: null until then). A weak reference does not pull a definition out of a library, so this
+// block goes when the definitions are in, together with the cases' notYet flags.
 [[gnu::weak]] int SetROP2(HDC hdc, int mix);
 [[gnu::weak]] int SelectClipRgn(HDC hdc, HRGN region);
 [[gnu::weak]] HBRUSH CreateHatchBrush(int hatch, COLORREF color);
