@@ -4,6 +4,7 @@
 #include "host/base/LastError.h"
 #include "host/gdi/DeviceContext.h"
 #include "host/gdi/Dib.h"
+#include "host/gdi/DisplayListRecorder.h"
 #include "host/gdi/ObjectTable.h"
 #include "host/gdi/Raster.h"
 
@@ -216,6 +217,9 @@ int StretchDIBits(HDC hdc, int x, int y, int width, int height, int srcX, int sr
     auto dc = DCOf(hdc);
     if (!dc)
         return 0;
+    if (dc->recorder)
+        return dc->recorder->StretchDIBits(*dc, x, y, width, height, srcX, srcY, srcWidth, srcHeight, bits,
+                                           info, usage, rop);
     auto layout = ReadDibLayout(info, Unknown, usage, dc.get());
     if (!layout)
         return 0;
@@ -246,6 +250,9 @@ BOOL StretchBlt(HDC hdc, int x, int y, int width, int height, HDC source, int sr
     auto dc = DCOf(hdc);
     if (!dc)
         return FALSE;
+    if (dc->recorder)
+        return dc->recorder->StretchBlt(*dc, x, y, width, height, source, srcX, srcY, srcWidth, srcHeight,
+                                        rop);
     if (!RopUsesSource(rop)) {
         const BrushPaint pattern = BrushPaint::Selected(*dc);
         if (width < 0)

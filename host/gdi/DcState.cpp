@@ -44,8 +44,10 @@ T Swap(T& slot, T value) {
 
 } // namespace
 
-HDC CreateCompatibleDC(HDC) {
+HDC CreateCompatibleDC(HDC hdc) {
     auto dc = MakeDeviceContext(DeviceContext::Kind::Memory);
+    if (hdc != nullptr && DCOf(hdc))
+        dc->logPixels = GetDeviceCaps(hdc, LOGPIXELSX);
     auto& table = ObjectTable::Instance();
     auto initial = table.Find(table.Stock(DefaultBitmap));
     dc->Retarget(ShareSurface(initial->as<BitmapObject>().surface.get()), RECT{0, 0, 1, 1});
@@ -323,7 +325,7 @@ int GetDeviceCaps(HDC hdc, int index) {
                (palette ? RC_PALETTE : 0);
     case LOGPIXELSX:
     case LOGPIXELSY:
-        return 96;
+        return dc->logPixels;
     case SIZEPALETTE:
         return palette ? 256 : 0;
     case NUMRESERVED:

@@ -1,11 +1,13 @@
 // Recording printer DCs: the drawing calls written as the driver's display-list records, page by page.
 #include "host/gdi/DisplayListDC.h"
 
+#include "host/gdi/BrushCells.h"
 #include "host/gdi/DisplayListRecorder.h"
 #include "host/gdi/ObjectTable.h"
 #include "host/gdi/Printing.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
@@ -17,18 +19,16 @@ namespace {
 constexpr const char* kFill = "0x88";
 constexpr const char* kStroke = "0x84";
 
+// What a recording DC draws on: nothing. A surface without pixels (a recording surface of one pixel),
+// so that drawing that reaches pixels directly on other DCs finds none here: the page is the list's.
+SurfacePtr StandIn() {
+    const cairo_rectangle_t extents{0, 0, 1, 1};
+    return SurfacePtr(cairo_recording_surface_create(CAIRO_CONTENT_COLOR, &extents));
+}
+
 std::shared_ptr<DisplayListRecorder> RecorderOf(HDC hdc) {
     auto dc = DCOf(hdc);
     return dc ? dc->recorder : nullptr;
-}
-
-// A colour as the driver takes it: a Windows colour value (red in the low byte).
-std::string Colour(const DeviceContext& dc, COLORREF color) {
-    const std::uint32_t rgb = dc.Pixel(color);
-    const std::uint32_t value = ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%06X", value);
-    return text;
 }
 
 bool HasPen(const DeviceContext& dc) {
@@ -38,21 +38,79 @@ bool HasBrush(const DeviceContext& dc) {
     return dc.brush && dc.brush->as<BrushObject>().style != BS_NULL;
 }
 
-// Host strokes with flat ends and mitred corners; the pen word says so (flat 0x200, miter 0x2000).
-void WritePen(DisplayListRecorder& r, const DeviceContext& dc) {
-    const PenObject& pen = dc.pen->as<PenObject>();
-    const int style = (pen.style & 0x0F) | 0x200 | 0x2000;
-    const std::string command = "pen " + std::to_string(style) + " 10 " +
-                                std::to_string(std::max(pen.width, 1)) + " " + Colour(dc, pen.color) +
-                                " 0xFFFFFF";
-    r.pen = command;
+// The ternary operation of a binary one on pattern and destination, as the driver's mix table gives it.
+int Rop3Of(int rop2) {
+    static constexpr int kRop3[16] = {0x00, 0x05, 0x0A, 0x0F, 0x50, 0x55, 0x5A, 0x5F,
+                                      0xA0, 0xA5, 0xAA, 0xAF, 0xF0, 0xF5, 0xFA, 0xFF};
+    return rop2 >= 1 && rop2 <= 16 ? kRop3[rop2 - 1] : 0xF0;
 }
 
-void WriteBrush(DisplayListRecorder& r, const DeviceContext& dc) {
-    const BrushObject& brush = dc.brush->as<BrushObject>();
-    const std::string command = "brush " + std::to_string(brush.style == BS_NULL ? 1 : 0) + " 0 " +
-                                Colour(dc, brush.color) + " 0xFFFFFF";
-    r.brush = command;
+// A dash array that starts `phase` pixels into `dashes`: the rest of the entry the phase falls in, the
+// entries after it, those before it and the part already gone, with zero-length entries where needed to
+// keep dashes and gaps alternating from a dash.
+std::vector<double> DashesFrom(const std::vector<double>& dashes, std::int64_t phase) {
+    double total = 0;
+    for (const double length : dashes)
+        total += length;
+    if (dashes.empty() || total <= 0)
+        return dashes;
+    double offset = static_cast<double>(phase % static_cast<std::int64_t>(total));
+    if (offset == 0)
+        return dashes;
+    std::size_t k = 0;
+    while (offset >= dashes[k])
+        offset -= dashes[k++];
+    std::vector<double> rotated;
+    if (k % 2 == 1)
+        rotated.push_back(0); // the line starts in a gap
+    rotated.push_back(dashes[k] - offset);
+    for (std::size_t i = 1; i < dashes.size(); ++i)
+        rotated.push_back(dashes[(k + i) % dashes.size()]);
+    rotated.push_back(offset);
+    if (rotated.size() % 2 == 1)
+        rotated.push_back(0);
+    return rotated;
+}
+
+// Host strokes with flat ends and mitred corners; the pen word says so (flat 0x200, miter 0x2000).
+// A styled pen goes as a user dash array (style 7) of host's lengths in pixels (0x10), from the dash
+// phase a line continues (LineTo after LineTo continues the pattern).
+std::string PenCommand(const DeviceContext& dc, const PenObject& pen, COLORREF color, bool dashed,
+                       std::int64_t phase = 0) {
+    const std::vector<double> dashes =
+        dashed ? DashesFrom(PenDashes(pen, dc.recorder->dpi), phase) : std::vector<double>{};
+    const int style =
+        (dashes.empty() ? (pen.style == PS_NULL ? PS_NULL : PS_SOLID) : 7 | 0x10) | 0x200 | 0x2000;
+    std::string command = "pen " + std::to_string(style) + " 10 " + std::to_string(std::max(pen.width, 1)) +
+                          " " + displaylist::Colour(dc, color) + " " + displaylist::Colour(dc, dc.bkColor);
+    for (const double length : dashes)
+        command += " " + std::to_string(static_cast<int>(length));
+    return command;
+}
+
+// Adds a stroke with the DC's pen. Styled pens draw their gaps in the background colour when the
+// background is opaque; the driver strokes the gaps only of its own dash styles, so the line goes
+// twice: solid in the background colour, then dashed in the pen's.
+void AddStroke(DisplayListRecorder& r, const DeviceContext& dc, const std::string& command, int top,
+               int bottom, std::int64_t phase = 0) {
+    const PenObject& pen = dc.pen->as<PenObject>();
+    if (!PenDashes(pen, r.dpi).empty() && dc.bkMode == OPAQUE) {
+        r.pen = PenCommand(dc, pen, dc.bkColor, false);
+        r.Add(command, top, bottom);
+    }
+    r.pen = PenCommand(dc, pen, pen.color, true, phase);
+    r.Add(command, top, bottom);
+}
+
+// Sets the DC's brush for a fill; a transparent hatch changes the raster operation of the mix.
+void UseBrush(DisplayListRecorder& r, const DeviceContext& dc) {
+    int rop3 = Rop3Of(dc.rop2);
+    const int copy = rop3;
+    r.brush = displaylist::BrushCommand(dc, dc.brush->as<BrushObject>(), dc.bkMode == TRANSPARENT, rop3);
+    if (rop3 != copy) {
+        const int rop2 = rop3 == 0xFA ? R2_MERGEPEN : R2_MASKPEN;
+        r.mix = "mix " + std::to_string(rop2 | rop2 << 8);
+    }
 }
 
 std::string Points(const DeviceContext& dc, const POINT* points, int count) {
@@ -73,26 +131,209 @@ std::pair<int, int> Rows(const DeviceContext& dc, const POINT* points, int count
     return {top + dc.origin.y - reach, bottom + dc.origin.y + reach};
 }
 
+} // namespace
+
+namespace displaylist {
+
+std::string Colour(const DeviceContext& dc, COLORREF color) {
+    const std::uint32_t rgb = dc.Pixel(color);
+    const std::uint32_t value = ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%06X", value);
+    return text;
+}
+
 std::string Box(int left, int top, int right, int bottom) {
     return std::to_string(left) + " " + std::to_string(top) + " " + std::to_string(right) + " " +
            std::to_string(bottom);
 }
 
+namespace {
+
+void AppendNumber(std::string& words, long long value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    words += ' ';
+    words.append(digits, end);
+}
+void AppendU32(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// The driver's bitmap layout: kind, compression, width, height, stride, palette size, run-length size,
+// the palette (blue, green, red, 0) and the rows.
+std::vector<std::uint8_t> BitmapBytes(int kind, int width, int height, int stride,
+                                      const std::vector<std::uint32_t>& palette) {
+    std::vector<std::uint8_t> bytes = {static_cast<std::uint8_t>(kind), 0, 0, 0};
+    AppendU32(bytes, static_cast<std::uint32_t>(width));
+    AppendU32(bytes, static_cast<std::uint32_t>(height));
+    AppendU32(bytes, static_cast<std::uint32_t>(stride));
+    AppendU32(bytes, static_cast<std::uint32_t>(palette.size() * 4));
+    AppendU32(bytes, 0);
+    for (const std::uint32_t rgb : palette)
+        AppendU32(bytes, rgb & 0xFFFFFF);
+    return bytes;
+}
+
+std::string Words(const std::vector<std::uint8_t>& bytes) {
+    std::string words;
+    words.reserve(bytes.size() * 4);
+    for (const std::uint8_t byte : bytes)
+        AppendNumber(words, byte);
+    return words;
+}
+
 } // namespace
+
+std::string OneBitWords(int width, int height, const std::function<bool(int, int)>& set, std::uint32_t zero,
+                        std::uint32_t one) {
+    const int stride = (width + 7) / 8;
+    std::vector<std::uint8_t> bytes = BitmapBytes(0, width, height, stride, {zero, one});
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; x += 8) {
+            int byte = 0;
+            for (int bit = 0; bit < 8 && x + bit < width; ++bit)
+                byte |= set(x + bit, y) ? 0x80 >> bit : 0;
+            bytes.push_back(static_cast<std::uint8_t>(byte));
+        }
+    }
+    return Words(bytes);
+}
+
+std::string BrushCommand(const DeviceContext& dc, const BrushObject& brush, bool transparent, int& rop3) {
+    const std::string colours = Colour(dc, brush.color) + " " + Colour(dc, dc.bkColor);
+    if (brush.style == BS_NULL)
+        return "brush 1 0 " + colours;
+    if (brush.style == BS_HATCHED) {
+        // The driver's own hatch cells are not host's: the brush goes as a pattern of host's cell, tiled
+        // from the page's (0, 0) as host tiles it. The background of a pattern is always painted, so a
+        // transparent hatch over a copying mix becomes the lines merged into the page: black lines ANDed
+        // (white around them), white lines ORed (black around them).
+        std::uint32_t line = dc.Pixel(brush.color), gap = dc.Pixel(dc.bkColor);
+        if (transparent && rop3 == 0xF0) {
+            const bool light = ((line >> 16) & 0xFF) >= 128;
+            gap = light ? 0x000000 : 0xFFFFFF;
+            rop3 = light ? 0xFA : 0xA0;
+        }
+        const int hatch = std::clamp(brush.hatch, 0, static_cast<int>(kHatchCells.size()) - 1);
+        return "brush 3 0 " + colours +
+               OneBitWords(
+                   8, 8, [&](int x, int y) { return HatchCovers(hatch, x, y); }, gap, line);
+    }
+    if ((brush.style == BS_PATTERN || brush.style == BS_DIBPATTERNPT) && brush.pattern &&
+        brush.pattern->width > 0 && brush.pattern->height > 0) {
+        const BrushPattern& cell = *brush.pattern;
+        const auto at = [&](int x, int y) {
+            return cell.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(cell.width) +
+                               static_cast<std::size_t>(x)];
+        };
+        if (cell.monochrome) {
+            // Black cell pixels in the text colour, white ones in the background colour.
+            return "brush 3 0 " + colours +
+                   OneBitWords(
+                       cell.width, cell.height, [&](int x, int y) { return (at(x, y) & 0xFFFFFF) == 0; },
+                       dc.Pixel(dc.bkColor), dc.Pixel(dc.textColor));
+        }
+        PixelImage image{cell.width, cell.height, cell.pixels};
+        return "brush 3 0 " + colours + BitmapWords(image, 0, cell.height);
+    }
+    return "brush 0 0 " + colours;
+}
+
+std::string BitmapWords(const PixelImage& image, int top, int bottom) {
+    const auto level = [&](int x, int y) {
+        return static_cast<int>(
+            (image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                          static_cast<std::size_t>(x)] >>
+             16) &
+            0xFF);
+    };
+    int low = -1, high = -1;
+    bool two = true;
+    for (int y = top; y < bottom && two; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const int l = level(x, y);
+            if (low < 0 || l == low)
+                low = l;
+            else if (high < 0 || l == high)
+                high = l;
+            else {
+                two = false;
+                break;
+            }
+        }
+    }
+    const int rows = bottom - top;
+    if (two) {
+        // Bit 1 where the level is `high`; a palette of the two levels (grey entries).
+        if (low < 0)
+            low = 255;
+        if (high < 0)
+            high = low;
+        const auto grey = [](int l) { return static_cast<std::uint32_t>(l) * 0x010101u; };
+        const int stride = (image.width + 7) / 8;
+        std::vector<std::uint8_t> bytes = BitmapBytes(0, image.width, rows, stride, {grey(low), grey(high)});
+        bytes.reserve(bytes.size() + static_cast<std::size_t>(stride) * rows);
+        for (int y = top; y < bottom; ++y) {
+            for (int x = 0; x < image.width; x += 8) {
+                int byte = 0;
+                for (int bit = 0; bit < 8 && x + bit < image.width; ++bit)
+                    byte |= level(x + bit, y) == high && high != low ? 0x80 >> bit : 0;
+                bytes.push_back(static_cast<std::uint8_t>(byte));
+            }
+        }
+        return Words(bytes);
+    }
+    std::vector<std::uint8_t> bytes = BitmapBytes(3, image.width, rows, image.width, {});
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < image.width; ++x)
+            bytes.push_back(static_cast<std::uint8_t>(level(x, y)));
+    return Words(bytes);
+}
+
+} // namespace displaylist
+
+using displaylist::Box;
+using displaylist::Colour;
+
+bool DisplayListRecorder::Begin(const DeviceContext& dc) {
+    if (IsEmpty(dc.clip))
+        return false;
+    // The band's default clip is the page; anything less goes as a clip rectangle.
+    const RECT page{0, 0, width, height};
+    const RECT c = Intersect(dc.clip, page);
+    if (IsEmpty(c))
+        return false;
+    clip = c.left == 0 && c.top == 0 && c.right == width && c.bottom == height
+               ? ""
+               : "clip 0x81 " + Box(c.left, c.top, c.right, c.bottom);
+    // Foreground operation in the low byte; the background one leaves the page alone when transparent.
+    const int background = dc.bkMode == OPAQUE ? dc.rop2 : R2_NOP;
+    const int value = (dc.rop2 & 0xFF) | (background & 0xFF) << 8;
+    mix = value == (R2_COPYPEN | R2_COPYPEN << 8) ? "" : "mix " + std::to_string(value);
+    return true;
+}
 
 BOOL DisplayListRecorder::Rectangle(DeviceContext& dc, int left, int top, int right, int bottom) {
     if (right < left)
         std::swap(left, right);
     if (bottom < top)
         std::swap(top, bottom);
+    if (!Begin(dc))
+        return TRUE;
     left += dc.origin.x, right += dc.origin.x, top += dc.origin.y, bottom += dc.origin.y;
     const bool pen = HasPen(dc);
     if (HasBrush(dc)) {
-        // Without a pen the filled area is one pixel smaller at the right and bottom.
-        const int r = pen ? right : right - 1, b = pen ? bottom : bottom - 1;
-        if (r > left && b > top) {
-            WriteBrush(*this, dc);
-            Add(std::string("record 6 ") + kFill + " 2 " + Box(left, top, r, b), top, b);
+        // The brush fills inside the pen, so that a mix touches each pixel once; without a pen the
+        // filled area is one pixel smaller at the right and bottom.
+        const int w = pen ? std::max(dc.pen->as<PenObject>().width, 1) : 0;
+        const int l = left + w, t = top + w, r = pen ? right - w : right - 1,
+                  b = pen ? bottom - w : bottom - 1;
+        if (r > l && b > t) {
+            UseBrush(*this, dc);
+            Add(std::string("record 6 ") + kFill + " 2 " + Box(l, t, r, b), t, b);
+            Begin(dc);
         }
     }
     if (!pen)
@@ -102,115 +343,202 @@ BOOL DisplayListRecorder::Rectangle(DeviceContext& dc, int left, int top, int ri
     const int width = std::max(dc.pen->as<PenObject>().width, 1);
     const int in = width / 2, out = (width + 1) / 2;
     if (right - out > left + in && bottom - out > top + in) {
-        WritePen(*this, dc);
-        Add(std::string("record 6 ") + kStroke + " 2 " + Box(left + in, top + in, right - out, bottom - out),
-            top, bottom);
+        AddStroke(*this, dc,
+                  std::string("record 6 ") + kStroke + " 2 " +
+                      Box(left + in, top + in, right - out, bottom - out),
+                  top, bottom);
     } else if (right > left && bottom > top) {
-        Add("fillrect " + Box(left, top, right, bottom) + " " + Colour(dc, dc.pen->as<PenObject>().color),
+        // A pen as wide as the rectangle covers it: a fill in the pen's colour with the mix.
+        brush = "brush 0 0 " + Colour(dc, dc.pen->as<PenObject>().color) + " 0xFFFFFF";
+        const int rop3 = Rop3Of(dc.rop2);
+        Add("bitblt " + std::to_string(rop3) + " " + std::to_string(rop3) + " " +
+                Box(left, top, right, bottom) + " 0 0 0 0 0 0",
             top, bottom);
     }
     return TRUE;
 }
 
 BOOL DisplayListRecorder::Ellipse(DeviceContext& dc, int left, int top, int right, int bottom) {
+    if (!Begin(dc))
+        return TRUE;
     left += dc.origin.x, right += dc.origin.x, top += dc.origin.y, bottom += dc.origin.y;
     if (right <= left || bottom <= top)
         return TRUE;
     if (HasBrush(dc)) {
-        WriteBrush(*this, dc);
-        Add(std::string("record 7 ") + kFill + " 0 " + Box(left, top, right, bottom), top, bottom);
+        // Host mixes the outline over the fill once. Under a mix that reads the page the fill keeps
+        // inside the pen, so that the pen's pixels are mixed once, by the pen; the two edges meet to
+        // within a pixel.
+        const bool readsPage = !(dc.rop2 == R2_BLACK || dc.rop2 == R2_WHITE || dc.rop2 == R2_COPYPEN ||
+                                 dc.rop2 == R2_NOTCOPYPEN || dc.rop2 == R2_NOP);
+        const int w = HasPen(dc) && readsPage ? std::max(dc.pen->as<PenObject>().width, 1) : 0;
+        if (right - w > left + w && bottom - w > top + w) {
+            UseBrush(*this, dc);
+            Add(std::string("record 7 ") + kFill + " 0 " + Box(left + w, top + w, right - w, bottom - w), top,
+                bottom);
+            Begin(dc);
+        }
     }
     if (HasPen(dc)) {
         // Host strokes the ellipse half a pen inside its box; the box of that line as for Rectangle.
         const int width = std::max(dc.pen->as<PenObject>().width, 1);
         const int in = width / 2, out = (width + 1) / 2;
-        WritePen(*this, dc);
-        Add(std::string("record 7 ") + kStroke + " 0 " + Box(left + in, top + in, right - out, bottom - out),
-            top, bottom);
+        AddStroke(*this, dc,
+                  std::string("record 7 ") + kStroke + " 0 " +
+                      Box(left + in, top + in, right - out, bottom - out),
+                  top, bottom);
     }
     return TRUE;
 }
 
 BOOL DisplayListRecorder::Polygon(DeviceContext& dc, const POINT* points, int count) {
+    if (!Begin(dc))
+        return TRUE;
     const std::string list = " " + std::to_string(count) + Points(dc, points, count);
     const auto [top, bottom] = Rows(dc, points, count);
     if (HasBrush(dc)) {
-        WriteBrush(*this, dc);
+        UseBrush(*this, dc);
         Add(std::string("record ") + (dc.polyFillMode == WINDING ? "22 " : "20 ") + kFill + list, top,
             bottom);
+        Begin(dc);
     }
-    if (HasPen(dc)) {
-        WritePen(*this, dc);
-        Add(std::string("record 20 ") + kStroke + list, top, bottom);
-    }
+    if (HasPen(dc))
+        AddStroke(*this, dc, std::string("record 20 ") + kStroke + list, top, bottom);
     return TRUE;
 }
 
 BOOL DisplayListRecorder::Line(DeviceContext& dc, POINT from, POINT to) {
-    if (!HasPen(dc))
+    if (!HasPen(dc) || !Begin(dc))
         return TRUE;
-    WritePen(*this, dc);
     const POINT points[2] = {from, to};
     const auto [top, bottom] = Rows(dc, points, 2);
-    Add(std::string("record 18 ") + kStroke + " 2" + Points(dc, points, 2), top, bottom);
+    // The dash goes on where the last LineTo left it, as host's own lines do.
+    const std::int64_t phase = dc.dashPhase;
+    dc.dashPhase += std::max(std::abs(std::int64_t{to.x} - from.x), std::abs(std::int64_t{to.y} - from.y));
+    AddStroke(*this, dc, std::string("record 18 ") + kStroke + " 2" + Points(dc, points, 2), top, bottom,
+              phase);
     return TRUE;
 }
 
-int DisplayListRecorder::FillRect(DeviceContext& dc, const RECT& rect, COLORREF color) {
-    if (IsEmpty(rect))
+int DisplayListRecorder::FillRect(DeviceContext& dc, const RECT& rect, const BrushObject& fill) {
+    if (IsEmpty(rect) || fill.style == BS_NULL || !Begin(dc))
         return 1;
-    Add("fillrect " +
-            Box(rect.left + dc.origin.x, rect.top + dc.origin.y, rect.right + dc.origin.x,
-                rect.bottom + dc.origin.y) +
-            " " + Colour(dc, color),
-        rect.top + dc.origin.y, rect.bottom + dc.origin.y);
+    const RECT box{rect.left + dc.origin.x, rect.top + dc.origin.y, rect.right + dc.origin.x,
+                   rect.bottom + dc.origin.y};
+    // FillRect copies its brush whatever the mix: a solid one as the driver's colour fill, others as a
+    // pattern transfer.
+    mix = kAnyMix;
+    if (fill.style == BS_SOLID) {
+        Add("fillrect " + Box(box.left, box.top, box.right, box.bottom) + " " + Colour(dc, fill.color),
+            box.top, box.bottom - 1);
+        return 1;
+    }
+    int rop3 = 0xF0;
+    brush = displaylist::BrushCommand(dc, fill, dc.bkMode == TRANSPARENT, rop3);
+    Add("bitblt " + std::to_string(rop3) + " " + std::to_string(rop3) + " " +
+            Box(box.left, box.top, box.right, box.bottom) + " 0 0 0 0 0 0",
+        box.top, box.bottom - 1);
     return 1;
 }
 
 COLORREF DisplayListRecorder::Pixel(DeviceContext& dc, int x, int y, COLORREF color) {
+    // A pixel outside the clip is not set: CLR_INVALID, as on a memory DC.
+    const POINT device{x + dc.origin.x, y + dc.origin.y};
+    if (!Begin(dc) || device.x < dc.clip.left || device.x >= dc.clip.right || device.y < dc.clip.top ||
+        device.y >= dc.clip.bottom || device.x < 0 || device.y < 0 || device.x >= width || device.y >= height)
+        return CLR_INVALID;
+    // The driver sets the pixel with the copying operation, whatever the mix, as SetPixel does.
+    mix.clear();
     Add("record 256 0x80 0 " + std::to_string(x + dc.origin.x) + " " + std::to_string(y + dc.origin.y) + " " +
             Colour(dc, color),
         y + dc.origin.y, y + dc.origin.y);
     return color;
 }
 
-BOOL DisplayListRecorder::Text(DeviceContext& dc, int y, const std::function<BOOL()>& draw) {
-    // A strip of the page's width around the text's line, twice the font's height above and below.
-    int fontHeight = dc.font ? std::abs(dc.font->as<FontObject>().log.lfHeight) : 0;
-    if (fontHeight == 0)
-        fontHeight = 16;
-    const int top = y + dc.origin.y - 2 * fontHeight - 8;
-    const int stripHeight = 4 * fontHeight + 16;
+namespace {
+
+int FontHeight(const DeviceContext& dc) {
+    const int height = dc.font ? std::abs(dc.font->as<FontObject>().log.lfHeight) : 0;
+    return height == 0 ? 16 : height;
+}
+
+} // namespace
+
+BOOL DisplayListRecorder::Text(DeviceContext& dc, int y, const RECT* rect,
+                               const std::function<BOOL()>& draw) {
+    // A strip of the page's width around the text's line, twice the font's height above and below, and
+    // the text's rectangle (an opaque one is painted) within the page.
+    const int fontHeight = FontHeight(dc);
+    int top = y + dc.origin.y - 2 * fontHeight - 8, bottom = top + 4 * fontHeight + 16;
+    if (rect != nullptr && !IsEmpty(*rect)) {
+        top = std::min(top, std::max(rect->top + dc.origin.y, 0));
+        bottom = std::max(bottom, std::min(rect->bottom + dc.origin.y, height));
+    }
+    return Strip(dc, top, bottom - top, draw);
+}
+
+int DisplayListRecorder::DrawText(DeviceContext& dc, const RECT& rect, const std::function<int()>& draw) {
+    // The rectangle's rows and a line more on either side (text drawn without clipping may leave it),
+    // within the page.
+    const int fontHeight = FontHeight(dc);
+    const int top = std::max(rect.top + dc.origin.y - 2 * fontHeight, -fontHeight);
+    const int bottom = std::min(rect.bottom + dc.origin.y + 2 * fontHeight, height + fontHeight);
+    return Strip(dc, top, std::max(bottom - top, 1), draw);
+}
+
+int DisplayListRecorder::Strip(DeviceContext& dc, int top, int stripHeight,
+                               const std::function<int()>& draw) {
+    if (!Begin(dc))
+        return TRUE;
+    mix = kAnyMix; // glyphs are set in their colour, whatever the mix
     const std::uint32_t rgb = dc.Pixel(dc.textColor);
     const bool lightText = ((rgb >> 16) & 0xFF) >= 128;
-    SurfacePtr strip(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, stripHeight));
-    {
+    // Host's drawing on a strip of paper of the colour opposite the text's, and once more on paper of
+    // the other colour, to tell what host painted (the same on both: an opaque background) from paper.
+    const auto drawOn = [&](double paper, int& answer) {
+        SurfacePtr strip(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, stripHeight));
         cairo_t* cr = cairo_create(strip.get());
-        const double paper = lightText ? 0.0 : 1.0;
         cairo_set_source_rgb(cr, paper, paper, paper);
         cairo_paint(cr);
         cairo_destroy(cr);
-    }
-    SurfacePtr saved = std::move(dc.surface);
-    const RECT savedClip = dc.clip;
-    const POINT savedOrigin = dc.origin;
-    dc.origin.y -= top;
-    dc.Retarget(std::move(strip), RECT{0, 0, width, stripHeight});
-    drawingText = true;
-    const BOOL drawn = draw();
-    drawingText = false;
-    strip = std::move(dc.surface);
-    dc.origin = savedOrigin;
-    dc.Retarget(std::move(saved), savedClip);
-
-    // The pixels on the text's side of the threshold, as one glyph image.
-    cairo_surface_flush(strip.get());
-    const unsigned char* data = cairo_image_surface_get_data(strip.get());
-    const int stride = cairo_image_surface_get_stride(strip.get());
-    const auto ink = [&](int x, int row) {
-        const std::uint32_t pixel = reinterpret_cast<const std::uint32_t*>(data + row * stride)[x];
-        return (((pixel >> 16) & 0xFF) >= 128) == lightText;
+        SurfacePtr saved = std::move(dc.surface);
+        const RECT savedClip = dc.clip;
+        const POINT savedOrigin = dc.origin;
+        dc.origin.y -= top;
+        dc.Retarget(std::move(strip), RECT{0, 0, width, stripHeight});
+        drawingText = true;
+        answer = draw();
+        drawingText = false;
+        strip = std::move(dc.surface);
+        dc.origin = savedOrigin;
+        dc.Retarget(std::move(saved), savedClip);
+        cairo_surface_flush(strip.get());
+        return strip;
     };
+    int drawn = 0, again = 0;
+    const SurfacePtr strip = drawOn(lightText ? 0.0 : 1.0, drawn);
+    const SurfacePtr other = drawOn(lightText ? 1.0 : 0.0, again); // ETO_OPAQUE paints in either mode
+    const int stride = cairo_image_surface_get_stride(strip.get());
+    const auto pixel = [&](const SurfacePtr& surface, int x, int row) {
+        return reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface.get()) +
+                                                      static_cast<std::ptrdiff_t>(row) * stride)[x] &
+               0xFFFFFF;
+    };
+    const auto textSide = [&](int x, int row) {
+        return (((pixel(strip, x, row) >> 16) & 0xFF) >= 128) == lightText;
+    };
+    const auto painted = [&](int x, int row) {
+        return other && pixel(strip, x, row) == pixel(other, x, row);
+    };
+    // What host painted on the other side (an opaque background) in the background colour, then the
+    // pixels on the text's side in the text colour, each as one glyph image.
+    Glyph(Colour(dc, dc.bkColor), top, stripHeight,
+          [&](int x, int row) { return painted(x, row) && !textSide(x, row); });
+    Glyph(Colour(dc, dc.textColor), top, stripHeight, textSide);
+    return drawn;
+}
+
+void DisplayListRecorder::Glyph(const std::string& colour, int top, int stripHeight,
+                                const std::function<bool(int, int)>& ink) {
     int x0 = width, y0 = stripHeight, x1 = -1, y1 = -1;
     for (int row = 0; row < stripHeight; ++row) {
         for (int x = 0; x < width; ++x) {
@@ -221,8 +549,8 @@ BOOL DisplayListRecorder::Text(DeviceContext& dc, int y, const std::function<BOO
         }
     }
     if (x1 < 0)
-        return drawn;
-    textColour = "textcolor " + Colour(dc, dc.textColor);
+        return;
+    textColour = "textcolor " + colour;
     const int w = x1 - x0 + 1, h = y1 - y0 + 1;
     std::string line = "glyph " + std::to_string(x0) + " " + std::to_string(top + y0) + " 0 " +
                        std::to_string(w) + " " + std::to_string(h);
@@ -235,16 +563,18 @@ BOOL DisplayListRecorder::Text(DeviceContext& dc, int y, const std::function<BOO
         }
     }
     Add(line, top + y0, top + y1);
-    return drawn;
 }
 
 void DisplayListRecorder::WritePage() {
     int last = -1;
     for (const Entry& entry : entries)
         last = std::max(last, entry.bottom);
+    // What an empty clip or mix stands for: the band's defaults, written again when a record before
+    // changed them.
+    const std::string defaults[5] = {"", "", "", "clip 0x81 " + Box(0, 0, width, height), "mix 3341"};
     for (int band = 0; band * 64 <= last; ++band) {
         const int top = band * 64, bottom = top + 63;
-        std::string written[3];
+        std::string written[5];
         bool any = false;
         for (const Entry& entry : entries) {
             if (entry.bottom < top || entry.top > bottom)
@@ -252,12 +582,18 @@ void DisplayListRecorder::WritePage() {
             if (!any)
                 Write("band " + std::to_string(band));
             any = true;
-            const std::string* wanted[3] = {&entry.pen, &entry.brush, &entry.textColour};
-            for (int i = 0; i < 3; ++i) {
-                if (!wanted[i]->empty() && *wanted[i] != written[i])
+            const std::string* wanted[5] = {&entry.pen, &entry.brush, &entry.textColour, &entry.clip,
+                                            &entry.mix};
+            for (int i = 0; i < 5; ++i) {
+                if (*wanted[i] == written[i] || *wanted[i] == kAnyMix)
+                    continue;
+                if (!wanted[i]->empty())
                     Write(written[i] = *wanted[i]);
+                else if (i >= 3)
+                    Write(defaults[i]), written[i].clear();
             }
-            Write(entry.command);
+            Write(entry.banded ? entry.banded(std::max(top, entry.top), std::min(bottom, entry.bottom))
+                               : entry.command);
         }
     }
     entries.clear();
@@ -267,12 +603,12 @@ HDC CreateDisplayListDC(int width, int height, int dpi) {
     if (width < 1 || height < 1 || dpi < 1)
         return nullptr;
     auto dc = MakeDeviceContext(DeviceContext::Kind::Memory);
-    // Nothing is drawn on the DC itself: a pixel of surface stands for the page the list describes.
-    dc->Retarget(SurfacePtr(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1)), RECT{0, 0, width, height});
+    dc->Retarget(StandIn(), RECT{0, 0, width, height});
     dc->recorder = std::make_shared<DisplayListRecorder>();
     dc->recorder->width = width;
     dc->recorder->height = height;
     dc->recorder->dpi = dpi;
+    dc->logPixels = dpi;
     return ObjectTable::Instance().AddDC(std::move(dc));
 }
 
@@ -283,6 +619,7 @@ BOOL StartDisplayListPage(HDC hdc) {
     recorder->Write("page");
     recorder->pageOpen = true;
     recorder->pen.clear(), recorder->brush.clear(), recorder->textColour.clear();
+    recorder->clip.clear(), recorder->mix.clear();
     return TRUE;
 }
 
@@ -319,6 +656,8 @@ int StartRecordedDocument(DeviceContext& dc, const char* documentName) {
     recorder->file = std::string(std::getenv("ORB_PRINT_DISPLAY_LIST")) + "/" + name + ".dspl";
     recorder->Write("# " + std::to_string(recorder->width) + " x " + std::to_string(recorder->height) +
                     " pixels at " + std::to_string(recorder->dpi) + " dpi");
+    // The page's clip, as on a printer's page; nothing is drawn on the DC itself.
+    dc.Retarget(StandIn(), RECT{0, 0, recorder->width, recorder->height});
     dc.recorder = std::move(recorder);
     return 1;
 }
@@ -327,6 +666,7 @@ int EndRecordedDocument(DeviceContext& dc, HDC hdc) {
     const std::string list = DisplayListText(hdc);
     const std::string file = dc.recorder->file;
     dc.recorder.reset();
+    dc.Retarget(SurfacePtr(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1)), RECT{0, 0, 1, 1});
     FILE* out = std::fopen(file.c_str(), "wb");
     if (out == nullptr)
         return SP_ERROR;

@@ -2,9 +2,15 @@
 // (the text form the driver core stand-in plays, outside/driver/DisplayList.h) instead of pixels.
 //
 // Windows counterpart: a printer DC whose driver spools its drawing as display-list records, to be
-// rendered band by band later. Recorded: Rectangle, Ellipse, Polygon, LineTo and Polyline, FillRect,
-// SetPixel, and text (TextOutA, ExtTextOutA/W) as one-bit glyph images of what host draws; other drawing
-// on such a DC draws nothing. Coordinates are the page's device pixels.
+// rendered band by band later. Recorded with the DC's clip, mix (SetROP2 and the background mode),
+// background colour, pen (styled pens as host's dash lengths, their gaps in the background colour when
+// opaque) and brush (hatches and patterns as host's own cells, tiled from the page's (0, 0)):
+// Rectangle, Ellipse, Polygon, LineTo and Polyline, FillRect, FrameRect, DrawEdge, DrawFocusRect,
+// SetPixel, PatBlt and InvertRect, BitBlt, StretchBlt (HALFTONE as host blends), StretchDIBits,
+// SetDIBitsToDevice, MaskBlt, DrawIconEx, and text (TextOutA, ExtTextOutA/W, DrawTextA) as one-bit
+// glyph images of what host paints, opaque backgrounds included. Bitmaps go as host samples them, at
+// the destination's size, cut to the rows of each band. Coordinates are the page's device pixels;
+// GetPixel answers CLR_INVALID (a page is not read back).
 // With ORB_PRINT_DISPLAY_LIST naming a folder, printer DCs (CreateDCA) record as well: StartDocA to
 // EndDoc write FOLDER/DOCUMENT.dspl (the document's name, other characters than letters, digits, '.', '-'
 // and '_' as '_') instead of a spooler job, as printing to a file through a display-list driver does.

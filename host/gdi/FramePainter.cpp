@@ -154,7 +154,8 @@ RECT CloseBoxRect(HWND hwnd) {
 RECT HelpBoxRect(HWND hwnd) {
     Frame f = FrameOf(hwnd);
     RECT close = CloseBoxRect(hwnd);
-    if (IsRectEmpty(&close) || !(f.exStyle & WS_EX_CONTEXTHELP) || (f.style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)))
+    if (IsRectEmpty(&close) || !(f.exStyle & WS_EX_CONTEXTHELP) ||
+        (f.style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)))
         return RECT{0, 0, 0, 0};
     const int width = close.right - close.left;
     return RECT{close.left - 2 - width, close.top, close.left - 2, close.bottom};

@@ -56,7 +56,8 @@ DWORD GetObjectType(HGDIOBJ object);
 DWORD GetSysColor(int index);
 HBRUSH GetSysColorBrush(int index);
 
-// CreateCompatibleDC: a memory DC holding a 1 x 1 monochrome bitmap until one is selected.
+// CreateCompatibleDC: a memory DC holding a 1 x 1 monochrome bitmap until one is selected, at the
+// resolution (LOGPIXELSX/Y) of `hdc` (a printer's for a printer DC), 96 dpi without one.
 HDC CreateCompatibleDC(HDC hdc);
 BOOL DeleteDC(HDC hdc);
 // CreateCompatibleBitmap: a bitmap of the DC's format (true colour; monochrome for a memory DC that
@@ -99,7 +100,7 @@ inline constexpr int SIMPLEREGION = 2;
 
 // GetDeviceCaps: a 96 dpi true-colour raster display (ORB_PALETTE_DISPLAY=1 makes it an 8-bit palette
 // display, for tests); HORZRES/VERTRES are the screen size (GetSystemMetrics), or the bitmap's for a
-// memory DC.
+// memory DC, whose LOGPIXELSX/Y are those of the DC it was made compatible with.
 int GetDeviceCaps(HDC hdc, int index);
 
 // Palettes. A true-colour display has no palette to realise: RealizePalette answers 0 and colours are

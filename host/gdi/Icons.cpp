@@ -4,6 +4,7 @@
 #include "host/base/LastError.h"
 #include "host/gdi/DeviceContext.h"
 #include "host/gdi/Dib.h"
+#include "host/gdi/DisplayListRecorder.h"
 #include "host/gdi/IconObject.h"
 #include "host/gdi/ObjectTable.h"
 #include "host/window/WindowApi.h"
@@ -251,6 +252,8 @@ BOOL GetIconSize(HICON handle, SIZE* size) {
 BOOL DrawIconEx(HDC hdc, int x, int y, HICON handle, int cx, int cy, UINT, HBRUSH, UINT flags) {
     auto dc = DCOf(hdc);
     auto icon = FindIcon(handle);
+    if (dc && icon && dc->recorder)
+        return dc->recorder->DrawIcon(*dc, x, y, *icon, cx, cy, flags);
     // Icons are mixed into pixels; a printer's page has none to mix with.
     if (!dc || !icon || !dc->HasPixels())
         return FALSE;

@@ -4,6 +4,7 @@
 #include "host/base/LastError.h"
 #include "host/gdi/BrushPaint.h"
 #include "host/gdi/DeviceContext.h"
+#include "host/gdi/DisplayListRecorder.h"
 #include "host/gdi/ObjectTable.h"
 #include "host/gdi/Raster.h"
 
@@ -45,6 +46,8 @@ BOOL MaskBlt(HDC hdc, int x, int y, int width, int height, HDC source, int srcX,
     auto dc = DCOf(hdc);
     if (!dc)
         return FALSE;
+    if (dc->recorder)
+        return dc->recorder->MaskBlt(*dc, x, y, width, height, source, srcX, srcY, mask, maskX, maskY, rop4);
     auto maskObject = ObjectTable::Instance().Find(reinterpret_cast<HGDIOBJ>(mask));
     if (!maskObject || maskObject->type != OBJ_BITMAP || maskObject->as<BitmapObject>().bitsPixel != 1) {
         SetLastError(ERROR_INVALID_PARAMETER);

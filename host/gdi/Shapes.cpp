@@ -363,7 +363,7 @@ int FillRect(HDC hdc, LPCRECT rect, HBRUSH brush) {
     if (object->as<BrushObject>().style == BS_NULL)
         return 1;
     if (dc->recorder)
-        return dc->recorder->FillRect(*dc, *rect, object->as<BrushObject>().color);
+        return dc->recorder->FillRect(*dc, *rect, object->as<BrushObject>());
     FillWithBrush(*dc, *rect, BrushPaint::Of(*dc, object->as<BrushObject>()));
     return 1;
 }
@@ -373,6 +373,8 @@ int FrameRect(HDC hdc, LPCRECT rect, HBRUSH brush) {
     auto object = BrushOf(brush);
     if (!dc || !object || rect == nullptr)
         return 0;
+    if (dc->recorder)
+        return dc->recorder->FrameRect(*dc, *rect, object->as<BrushObject>());
     if (rect->right <= rect->left || rect->bottom <= rect->top)
         return 1;
     const BrushPaint paint = BrushPaint::Of(*dc, object->as<BrushObject>());
@@ -394,6 +396,8 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
     auto dc = DCOf(hdc);
     if (!dc)
         return FALSE;
+    if (dc->recorder)
+        return dc->recorder->PatBlt(*dc, x, y, width, height, rop);
     if (width < 0) {
         x += width;
         width = -width;
@@ -411,6 +415,8 @@ BOOL DrawEdge(HDC hdc, LPRECT rect, UINT edge, UINT flags) {
     auto dc = DCOf(hdc);
     if (!dc || rect == nullptr)
         return FALSE;
+    if (dc->recorder)
+        return dc->recorder->DrawEdge(*dc, *rect, edge, flags);
     RECT r = *rect;
     // Colours of the top-left and bottom-right lines of each of the two rings, outer first.
     struct Ring {
@@ -468,6 +474,8 @@ BOOL DrawFocusRect(HDC hdc, LPCRECT rect) {
     auto dc = DCOf(hdc);
     if (!dc || rect == nullptr)
         return FALSE;
+    if (dc->recorder)
+        return dc->recorder->DrawFocusRect(*dc, *rect);
     const RECT& r = *rect;
     const BrushPaint none = BrushPaint::Solid(0);
     // Every other pixel of the frame, inverted.

@@ -170,7 +170,8 @@ BOOL ExtTextOutUtf8(HDC hdc, int x, int y, UINT options, LPCRECT rect, const std
     if (!dc)
         return FALSE;
     if (dc->recorder && !dc->recorder->drawingText)
-        return dc->recorder->Text(*dc, y, [&] { return ExtTextOutUtf8(hdc, x, y, options, rect, text); });
+        return dc->recorder->Text(*dc, y, rect,
+                                  [&] { return ExtTextOutUtf8(hdc, x, y, options, rect, text); });
     auto layout = MakeLayout(*dc, text);
     SIZE size = LayoutSize(layout.get());
     FontMetrics metrics = MetricsOf(FontOf(*dc));
@@ -295,6 +296,8 @@ int DrawTextA(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format) {
     auto dc = DCOf(hdc);
     if (!dc || rect == nullptr || text == nullptr)
         return 0;
+    if (dc->recorder && !dc->recorder->drawingText)
+        return dc->recorder->DrawText(*dc, *rect, [&] { return DrawTextA(hdc, text, count, rect, format); });
     std::string bytes(Bytes(text, count));
     if (format & DT_EXPANDTABS) {
         std::string expanded;

@@ -13,9 +13,12 @@
 
 namespace driver {
 
-PageImage DrawMetafileStraight(host::HENHMETAFILE emf, int width, int height, int dpi) {
+PageImage DrawStraight(const std::function<void(host::HDC)>& draw, int width, int height, int dpi) {
     using namespace host;
-    HDC dc = CreateCompatibleDC(nullptr);
+    // A memory DC of the page's resolution, as one compatible with the printer's DC.
+    HDC printer = CreateDisplayListDC(1, 1, dpi);
+    HDC dc = CreateCompatibleDC(printer);
+    DeleteDC(printer);
     HBITMAP bitmap = CreateBitmap(width, height, 1, 32, nullptr);
     HGDIOBJ old = SelectObject(dc, bitmap);
     PatBlt(dc, 0, 0, width, height, WHITENESS);
@@ -23,8 +26,7 @@ PageImage DrawMetafileStraight(host::HENHMETAFILE emf, int width, int height, in
     BOOL smoothing = TRUE;
     SystemParametersInfoA(SPI_GETFONTSMOOTHING, 0, &smoothing, 0);
     SystemParametersInfoA(SPI_SETFONTSMOOTHING, FALSE, nullptr, 0);
-    const RECT target{0, 0, width, height};
-    PlayEnhMetaFile(dc, emf, &target);
+    draw(dc);
     SystemParametersInfoA(SPI_SETFONTSMOOTHING, smoothing, nullptr, 0);
     SelectObject(dc, old);
     BITMAPINFO info{};
@@ -51,17 +53,26 @@ PageImage DrawMetafileStraight(host::HENHMETAFILE emf, int width, int height, in
     return page;
 }
 
-std::string RecordMetafile(host::HENHMETAFILE emf, int width, int height, int dpi) {
+PageImage DrawMetafileStraight(host::HENHMETAFILE emf, int width, int height, int dpi) {
+    const host::RECT target{0, 0, width, height};
+    return DrawStraight([&](host::HDC dc) { host::PlayEnhMetaFile(dc, emf, &target); }, width, height, dpi);
+}
+
+std::string RecordPage(const std::function<void(host::HDC)>& draw, int width, int height, int dpi) {
     host::HDC recording = host::CreateDisplayListDC(width, height, dpi);
     if (recording == nullptr)
         return {};
-    const host::RECT target{0, 0, width, height};
     host::StartDisplayListPage(recording);
-    host::PlayEnhMetaFile(recording, emf, &target);
+    draw(recording);
     host::EndDisplayListPage(recording);
     std::string list = host::DisplayListText(recording);
     host::DeleteDC(recording);
     return list;
+}
+
+std::string RecordMetafile(host::HENHMETAFILE emf, int width, int height, int dpi) {
+    const host::RECT target{0, 0, width, height};
+    return RecordPage([&](host::HDC dc) { host::PlayEnhMetaFile(dc, emf, &target); }, width, height, dpi);
 }
 
 } // namespace driver

@@ -12,6 +12,15 @@ namespace driver {
 
 namespace {
 
+// Whether a path has curves (ellipses, arcs, Béziers), which are stroked whole rather than walked.
+bool HasCurves(const cairo_path_t* path) {
+    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+        if (path->data[i].header.type == CAIRO_PATH_CURVE_TO)
+            return true;
+    }
+    return false;
+}
+
 // The ternary raster operation on bytes: bit i of `rop` is the result for P, S, D = bits of i (P high).
 std::uint8_t Rop3(int rop, std::uint8_t p, std::uint8_t s, std::uint8_t d) {
     std::uint8_t result = 0;
@@ -605,8 +614,9 @@ void RasterCanvas::Stroke() {
         return;
     }
     PathPtr path = TakePath();
-    if (lineWidth_ == 1 && dashes_.empty()) {
-        // One-pixel lines of open figures by the Windows line rule: each segment's pixels without its end.
+    if (lineWidth_ == 1 && (dashes_.empty() || !HasCurves(path.get()))) {
+        // One-pixel lines of open figures by the Windows line rule: each segment's pixels without its end;
+        // dashed figures of straight lines so too, the dash counted in pixels along them.
         StrokeThin(path.get());
         EndPaint();
         return;
@@ -654,8 +664,17 @@ void RasterCanvas::StrokeThin(cairo_path_t* path) {
     std::vector<std::pair<int, int>> pixels;
     std::vector<std::pair<double, double>> figure;
     bool closedAny = false;
+    // A styled one-pixel line is on or off per pixel of its length (the longer of its two extents), as a
+    // cosmetic pen's style advances, from the start of each figure on; a closed figure is walked round
+    // from its first point.
+    std::vector<bool> lit;
+    for (std::size_t i = 0; i < dashes_.size(); ++i)
+        lit.insert(lit.end(), static_cast<std::size_t>(dashes_[i]), i % 2 == 0);
     const auto endFigure = [&](bool closed) {
-        if (closed && figure.size() > 1) {
+        if (closed && !lit.empty() && figure.size() > 1)
+            figure.push_back(figure.front());
+        std::size_t unit = 0;
+        if (closed && lit.empty() && figure.size() > 1) {
             cairo_move_to(builder_, figure[0].first, figure[0].second);
             for (std::size_t i = 1; i < figure.size(); ++i)
                 cairo_line_to(builder_, figure[i].first, figure[i].second);
@@ -671,7 +690,8 @@ void RasterCanvas::StrokeThin(cairo_path_t* path) {
                 const int sx = x < tx ? 1 : -1, sy = y < ty ? 1 : -1;
                 int error = dx + dy;
                 while (x != tx || y != ty) {
-                    pixels.emplace_back(x, y);
+                    if (lit.empty() || lit[unit++ % lit.size()])
+                        pixels.emplace_back(x, y);
                     const int e2 = 2 * error;
                     if (e2 >= dy)
                         error += dy, x += sx;
