@@ -46,8 +46,10 @@ T Swap(T& slot, T value) {
 
 HDC CreateCompatibleDC(HDC hdc) {
     auto dc = MakeDeviceContext(DeviceContext::Kind::Memory);
-    if (hdc != nullptr && DCOf(hdc))
-        dc->logPixels = GetDeviceCaps(hdc, LOGPIXELSX);
+    if (hdc != nullptr && DCOf(hdc)) {
+        dc->logPixelsX = GetDeviceCaps(hdc, LOGPIXELSX);
+        dc->logPixelsY = GetDeviceCaps(hdc, LOGPIXELSY);
+    }
     auto& table = ObjectTable::Instance();
     auto initial = table.Find(table.Stock(DefaultBitmap));
     dc->Retarget(ShareSurface(initial->as<BitmapObject>().surface.get()), RECT{0, 0, 1, 1});
@@ -324,8 +326,9 @@ int GetDeviceCaps(HDC hdc, int index) {
         return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB |
                (palette ? RC_PALETTE : 0);
     case LOGPIXELSX:
+        return dc->logPixelsX;
     case LOGPIXELSY:
-        return dc->logPixels;
+        return dc->logPixelsY;
     case SIZEPALETTE:
         return palette ? 256 : 0;
     case NUMRESERVED:

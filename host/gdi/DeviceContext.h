@@ -40,7 +40,8 @@ struct DeviceContext {
     int stretchMode = BLACKONWHITE;
     UINT textAlign = TA_LEFT | TA_TOP;
     POINT current{};
-    int logPixels = 96; // memory and recording DCs: dots per inch (those of the DC they are compatible with)
+    // Memory and recording DCs: dots per inch (those of the DC they were made compatible with).
+    int logPixelsX = 96, logPixelsY = 96;
     std::int64_t dashPhase = 0; // pixels of a styled pen's dashes drawn since MoveToEx: LineTo goes on
     // Recording DCs (DisplayListDC.h): the drawing calls go to the display list instead.
     std::shared_ptr<DisplayListRecorder> recorder;

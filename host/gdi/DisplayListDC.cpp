@@ -608,7 +608,7 @@ HDC CreateDisplayListDC(int width, int height, int dpi) {
     dc->recorder->width = width;
     dc->recorder->height = height;
     dc->recorder->dpi = dpi;
-    dc->logPixels = dpi;
+    dc->logPixelsX = dc->logPixelsY = dpi;
     return ObjectTable::Instance().AddDC(std::move(dc));
 }
 

@@ -77,6 +77,11 @@ TEST_F(PrintingTest, PageSizeAndResolutionComeFromTheDeviceMode) {
         EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), c.dpiY);
         EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASPRINTER);
         EXPECT_EQ(GetDeviceCaps(dc, PHYSICALOFFSETX), 0);
+        // A memory DC made for the printer's pages has the printer's resolution.
+        HDC memory = CreateCompatibleDC(dc);
+        EXPECT_EQ(GetDeviceCaps(memory, LOGPIXELSX), c.dpiX);
+        EXPECT_EQ(GetDeviceCaps(memory, LOGPIXELSY), c.dpiY);
+        EXPECT_TRUE(DeleteDC(memory));
         EXPECT_TRUE(DeleteDC(dc));
     }
     EXPECT_EQ(CreateDCA("Demo Driver", "No Such Printer", "SIM1:", nullptr), nullptr);
