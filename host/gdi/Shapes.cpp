@@ -5,6 +5,7 @@
 #include "host/gdi/BrushPaint.h"
 #include "host/gdi/DeviceContext.h"
 #include "host/gdi/DisplayListRecorder.h"
+#include "host/gdi/EdgeParts.h"
 #include "host/gdi/Gdi.h"
 #include "host/gdi/PenMix.h"
 #include "host/gdi/Raster.h"
@@ -418,53 +419,8 @@ BOOL DrawEdge(HDC hdc, LPRECT rect, UINT edge, UINT flags) {
     if (dc->recorder)
         return dc->recorder->DrawEdge(*dc, *rect, edge, flags);
     RECT r = *rect;
-    // Colours of the top-left and bottom-right lines of each of the two rings, outer first.
-    struct Ring {
-        int topLeft = -1, bottomRight = -1;
-    } rings[2];
-    bool soft = (flags & BF_SOFT) != 0;
-    if (edge & BDR_RAISEDOUTER)
-        rings[0] = {soft ? COLOR_3DHILIGHT : COLOR_3DLIGHT, COLOR_3DDKSHADOW};
-    else if (edge & BDR_SUNKENOUTER)
-        rings[0] = {soft ? COLOR_3DDKSHADOW : COLOR_3DSHADOW, COLOR_3DHILIGHT};
-    if (edge & BDR_RAISEDINNER)
-        rings[1] = {soft ? COLOR_3DLIGHT : COLOR_3DHILIGHT, COLOR_3DSHADOW};
-    else if (edge & BDR_SUNKENINNER)
-        rings[1] = {soft ? COLOR_3DSHADOW : COLOR_3DDKSHADOW, COLOR_3DLIGHT};
-    if (flags & BF_FLAT) {
-        rings[0] = {COLOR_3DSHADOW, COLOR_3DSHADOW};
-        if (rings[1].topLeft >= 0)
-            rings[1] = {COLOR_3DFACE, COLOR_3DFACE};
-    }
-    if (flags & BF_MONO) {
-        rings[0] = {COLOR_WINDOWFRAME, COLOR_WINDOWFRAME};
-        if (rings[1].topLeft >= 0)
-            rings[1] = {COLOR_WINDOW, COLOR_WINDOW};
-    }
-    for (auto& ring : rings) {
-        if (ring.topLeft < 0 || IsEmpty(r))
-            continue;
-        COLORREF tl = GetSysColor(ring.topLeft), br = GetSysColor(ring.bottomRight);
-        // Top-left first, then bottom-right over it: the top-right and bottom-left corners are dark.
-        if (flags & BF_TOP)
-            FillDeviceRect(*dc, RECT{r.left, r.top, r.right, r.top + 1}, tl);
-        if (flags & BF_LEFT)
-            FillDeviceRect(*dc, RECT{r.left, r.top, r.left + 1, r.bottom}, tl);
-        if (flags & BF_BOTTOM)
-            FillDeviceRect(*dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, br);
-        if (flags & BF_RIGHT)
-            FillDeviceRect(*dc, RECT{r.right - 1, r.top, r.right, r.bottom}, br);
-        if (flags & BF_LEFT)
-            ++r.left;
-        if (flags & BF_TOP)
-            ++r.top;
-        if (flags & BF_RIGHT)
-            --r.right;
-        if (flags & BF_BOTTOM)
-            --r.bottom;
-    }
-    if ((flags & BF_MIDDLE) && !IsEmpty(r))
-        FillDeviceRect(*dc, r, GetSysColor((flags & BF_MONO) ? COLOR_WINDOW : COLOR_3DFACE));
+    for (const EdgePart& part : EdgeParts(r, edge, flags))
+        FillDeviceRect(*dc, part.rect, GetSysColor(part.colour));
     if (flags & BF_ADJUST)
         *rect = r;
     return TRUE;
