@@ -4,9 +4,8 @@
 // 8-connected groups of stray pixels no wider or taller than max(pen width, 2).
 #include "host/gdi/EnhMetaFile.h"
 #include "outside/driver/MetafilePage.h"
-#include "outside/driver/PageDifference.h"
 #include "outside/driver/PageImage.h"
-#include "testing/RunProgram.h"
+#include "outside/driver/tests/DrivenPage.h"
 #include "testing/TempRoot.h"
 #include "tools/emfgen/EmfCompiler.h"
 
@@ -23,9 +22,6 @@ namespace host {
 namespace {
 
 using driver::PageImage;
-
-// The 32-bit tree's driver, built beside this one by ./orb.
-const std::string kDriverTree = ORB_I386_TREE;
 
 std::string ReadText(const std::string& path) {
     std::ifstream in(path);
@@ -93,9 +89,8 @@ void PrintTo(const Setting& s, std::ostream* os) {
 class MetafilePages : public ::testing::TestWithParam<Setting> {};
 
 TEST_P(MetafilePages, AgreeStraightAndThroughTheDriver) {
-    const std::string dsplhost = kDriverTree + "/outside/driver/dsplhost";
-    if (!std::filesystem::exists(dsplhost))
-        GTEST_SKIP() << "no i386 tree at " << kDriverTree;
+    if (drivertest::DriverProgram().empty())
+        GTEST_SKIP() << "no i386 tree beside this one";
     const Setting setting = GetParam();
     const auto cases = Cases();
     ASSERT_GE(cases.size(), 3u) << "the test pages are missing";
@@ -113,36 +108,14 @@ TEST_P(MetafilePages, AgreeStraightAndThroughTheDriver) {
             std::swap(width, height);
         const PageImage straight = driver::DrawMetafileStraight(emf, width, height, setting.dpi);
         ASSERT_EQ(straight.width, width);
-
         const std::string list = driver::RecordMetafile(emf, width, height, setting.dpi);
         ASSERT_NE(list.find("endpage"), std::string::npos);
         host::DeleteEnhMetaFile(emf);
-
-        const int portraitWidth = std::min(width, height), portraitHeight = std::max(width, height);
-        std::ofstream(root.path() + "/list.txt") << list;
-        std::ofstream(root.path() + "/job.txt")
-            << "config = " << kDriverTree << "/driver/ORBDRV.INI\npage-width = " << portraitWidth
-            << "\npage-height = " << portraitHeight << "\norientation = " << (setting.landscape ? 2 : 1)
-            << "\nx-resolution = " << setting.dpi << "\ny-resolution = " << setting.dpi
-            << "\npage-options = 1\noutput-format = pbm\n";
-        const auto run = orbtest::RunProgram(
-            dsplhost, {"--render", root.path(), root.path() + "/job.txt", root.path() + "/list.txt"});
-        ASSERT_EQ(run.exitCode, 0) << run.err;
-        PageImage driven;
-        ASSERT_TRUE(driver::ReadPnm(root.path() + "/page-001.pbm", driven));
-        ASSERT_EQ(driven.width, portraitWidth);
-        ASSERT_EQ(driven.height, portraitHeight);
-        const auto groups = driver::DifferenceGroups(
-            width, height,
-            [&](int x, int y) {
-                return setting.landscape ? driven.Black(y, driven.height - 1 - x) : driven.Black(x, y);
-            },
-            [&](int x, int y) {
-                // Greys are screened on the sheet's device pixels, where the driven page has them.
-                return setting.landscape ? straight.ScreenedBlack(x, y, y, driven.height - 1 - x)
-                                         : straight.ScreenedBlack(x, y, x, y);
-            });
-        EXPECT_EQ(driver::DifferenceBeyond(groups, Tolerance(c.description, setting.dpi)), "")
+        std::string error;
+        const auto driven =
+            drivertest::DrivenPage::Render(list, width, height, setting.dpi, root.path(), error);
+        ASSERT_TRUE(driven) << error;
+        EXPECT_EQ(driven->DifferenceFrom(straight, Tolerance(c.description, setting.dpi)), "")
             << "display list:\n"
             << list.substr(0, 2000);
     }

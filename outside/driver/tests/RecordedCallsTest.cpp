@@ -11,9 +11,8 @@
 #include "host/gdi/ObjectTable.h"
 #include "host/gdi/Text.h"
 #include "outside/driver/MetafilePage.h"
-#include "outside/driver/PageDifference.h"
 #include "outside/driver/PageImage.h"
-#include "testing/RunProgram.h"
+#include "outside/driver/tests/DrivenPage.h"
 #include "testing/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -30,9 +29,6 @@ namespace host {
 namespace {
 
 using driver::PageImage;
-
-// The 32-bit tree's driver, built beside this one by ./orb.
-const std::string kDriverTree = ORB_I386_TREE;
 
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
@@ -442,40 +438,13 @@ void PrintTo(const Param& p, std::ostream* os) {
 class RecordedCalls : public ::testing::TestWithParam<Param> {};
 
 const char* SkipWithoutDriver() {
-    static const std::string dsplhost = kDriverTree + "/outside/driver/dsplhost";
-    return std::filesystem::exists(dsplhost) ? nullptr : "no i386 tree beside this one";
+    return drivertest::DriverProgram().empty() ? "no i386 tree beside this one" : nullptr;
 }
 
 // A page of 1.25 by 1.5 inches at the setting; landscape has the long side across.
 std::pair<int, int> PageSize(const Setting& setting) {
     const int s = setting.dpi / 300;
     return setting.landscape ? std::pair{450 * s, 375 * s} : std::pair{375 * s, 450 * s};
-}
-
-// The display list drawn by the driver; the page's pixels as the program sees them (black: true).
-std::function<bool(int, int)> Drive(const std::string& list, const Setting& setting,
-                                    const orbtest::TempRoot& root, PageImage& driven) {
-    const auto [width, height] = PageSize(setting);
-    const int portraitWidth = std::min(width, height), portraitHeight = std::max(width, height);
-    std::ofstream(root.path() + "/list.txt") << list;
-    std::ofstream(root.path() + "/job.txt")
-        << "config = " << kDriverTree << "/driver/ORBDRV.INI\npage-width = " << portraitWidth
-        << "\npage-height = " << portraitHeight << "\norientation = " << (setting.landscape ? 2 : 1)
-        << "\nx-resolution = " << setting.dpi << "\ny-resolution = " << setting.dpi
-        << "\npage-options = 1\noutput-format = pbm\n";
-    const auto run =
-        orbtest::RunProgram(kDriverTree + "/outside/driver/dsplhost",
-                            {"--render", root.path(), root.path() + "/job.txt", root.path() + "/list.txt"});
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    if (run.exitCode != 0 || !driver::ReadPnm(root.path() + "/page-001.pbm", driven) ||
-        driven.width != portraitWidth || driven.height != portraitHeight) {
-        ADD_FAILURE() << "no page of " << portraitWidth << " x " << portraitHeight;
-        return nullptr;
-    }
-    const bool landscape = setting.landscape;
-    return [&driven, landscape](int x, int y) {
-        return landscape ? driven.Black(y, driven.height - 1 - x) : driven.Black(x, y);
-    };
 }
 
 TEST_P(RecordedCalls, AgreeStraightAndThroughTheDriver) {
@@ -490,28 +459,22 @@ TEST_P(RecordedCalls, AgreeStraightAndThroughTheDriver) {
     ASSERT_EQ(straight.width, width);
     const std::string list = driver::RecordPage(draw, width, height, setting.dpi);
     ASSERT_NE(list.find("endpage"), std::string::npos);
-    PageImage driven;
-    const auto drivenBlack = Drive(list, setting, root, driven);
-    ASSERT_TRUE(drivenBlack);
-    // Greys are screened on the sheet's device pixels, where the driven page has them.
-    const auto straightBlack = [&](int x, int y) {
-        return setting.landscape ? straight.ScreenedBlack(x, y, y, driven.height - 1 - x)
-                                 : straight.ScreenedBlack(x, y, x, y);
-    };
-    const auto groups = driver::DifferenceGroups(width, height, drivenBlack, straightBlack);
+    std::string error;
+    const auto driven = drivertest::DrivenPage::Render(list, width, height, setting.dpi, root.path(), error);
+    ASSERT_TRUE(driven) << error;
     // Something was drawn at all, and the same.
     int black = 0;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            black += straightBlack(x, y) ? 1 : 0;
+            black += driven->StraightBlack(straight, x, y) ? 1 : 0;
     EXPECT_GT(black, 0);
-    EXPECT_EQ(driver::DifferenceBeyond(groups, std::max(c.penWidth * s, 2)), "") << "display list:\n"
+    EXPECT_EQ(driven->DifferenceFrom(straight, std::max(c.penWidth * s, 2)), "") << "display list:\n"
                                                                                  << list.substr(0, 3000);
 }
 
-// The DC state host does not draw yet, set on the recording DC's objects directly, reaches the page as
-// host means it: hatches and patterns tiled from the page's (0, 0) in every band and orientation, a
-// transparent hatch over the page, a mix, styled pens and masked transfers.
+// The DC state set on the recording DC's objects directly reaches the page as computed pixel by pixel
+// (a reference independent of host's drawing): hatches and patterns tiled from the page's (0, 0) in every
+// band and orientation, a transparent hatch over the page, a mix, styled pens and masked transfers.
 class RecordedState : public ::testing::TestWithParam<Setting> {};
 
 HBRUSH AddBrush(const BrushObject& brush) {
@@ -656,11 +619,10 @@ TEST_P(RecordedState, ReachesThePageAsHostMeansIt) {
     };
     const std::string list = driver::RecordPage(draw, width, height, setting.dpi);
     orbtest::TempRoot root;
-    PageImage driven;
-    const auto drivenBlack = Drive(list, setting, root, driven);
-    ASSERT_TRUE(drivenBlack);
-    const auto groups = driver::DifferenceGroups(width, height, drivenBlack, expected);
-    EXPECT_EQ(driver::DifferenceBeyond(groups, 2), "") << "display list:\n" << list.substr(0, 3000);
+    std::string error;
+    const auto driven = drivertest::DrivenPage::Render(list, width, height, setting.dpi, root.path(), error);
+    ASSERT_TRUE(driven) << error;
+    EXPECT_EQ(driven->DifferenceFrom(expected, 2), "") << "display list:\n" << list.substr(0, 3000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, RecordedState,
