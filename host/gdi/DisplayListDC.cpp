@@ -1,8 +1,11 @@
 // Recording printer DCs: the drawing calls written as the driver's display-list records, page by page.
 #include "host/gdi/DisplayListDC.h"
 
+#include "host/gdi/Bitmaps.h"
 #include "host/gdi/BrushCells.h"
 #include "host/gdi/DisplayListRecorder.h"
+#include "host/gdi/Drawing.h"
+#include "host/gdi/Gdi.h"
 #include "host/gdi/ObjectTable.h"
 #include "host/gdi/Printing.h"
 
@@ -315,6 +318,92 @@ bool DisplayListRecorder::Begin(const DeviceContext& dc) {
     return true;
 }
 
+namespace {
+
+// Whether the DC's mix gives a result that depends on the page (so a pixel mixed twice differs).
+bool MixReadsPage(const DeviceContext& dc) {
+    return !(dc.rop2 == R2_BLACK || dc.rop2 == R2_WHITE || dc.rop2 == R2_COPYPEN ||
+             dc.rop2 == R2_NOTCOPYPEN || dc.rop2 == R2_NOP);
+}
+
+} // namespace
+
+bool DisplayListRecorder::FillBesidePen(DeviceContext& dc, const RECT& box,
+                                        const std::function<void(HDC)>& shape) {
+    // Host mixes a figure's outline over its fill once. The driver paints fill and pen one after the
+    // other, so where a mix reads the page the fill goes as spans of the pixels host fills beside the pen:
+    // the figure drawn as host draws it, pen and brush in two colours, on a scratch page of its box.
+    const RECT part = Intersect(box, Intersect(dc.clip, RECT{0, 0, width, height}));
+    if (IsEmpty(part))
+        return true;
+    const int w = part.right - part.left, h = part.bottom - part.top;
+    constexpr COLORREF kPen = 0x000000, kFillColour = 0x808080;
+    HDC scratch = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateBitmap(w, h, 1, 32, nullptr);
+    if (scratch == nullptr || bitmap == nullptr) {
+        DeleteObject(bitmap);
+        DeleteDC(scratch);
+        return false;
+    }
+    HGDIOBJ oldBitmap = SelectObject(scratch, bitmap);
+    host::PatBlt(scratch, 0, 0, w, h, WHITENESS);
+    const PenObject& pen = dc.pen->as<PenObject>();
+    HPEN scratchPen = CreatePen(pen.style, pen.width, kPen);
+    HBRUSH scratchBrush = CreateSolidBrush(kFillColour);
+    HGDIOBJ oldPen = SelectObject(scratch, scratchPen);
+    HGDIOBJ oldBrush = SelectObject(scratch, scratchBrush);
+    SetPolyFillMode(scratch, dc.polyFillMode);
+    SetBkMode(scratch, dc.bkMode);
+    SetBkColor(scratch, kPen); // the gaps of a styled pen are the pen's when opaque
+    SetViewportOrgEx(scratch, dc.origin.x - part.left, dc.origin.y - part.top, nullptr);
+    shape(scratch);
+    SelectObject(scratch, oldPen);
+    SelectObject(scratch, oldBrush);
+    DeleteObject(scratchPen);
+    DeleteObject(scratchBrush);
+    SelectObject(scratch, oldBitmap);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    const int rows =
+        GetDIBits(scratch, bitmap, 0, static_cast<UINT>(h), pixels.data(), &info, DIB_RGB_COLORS);
+    DeleteObject(bitmap);
+    DeleteDC(scratch);
+    if (rows != h)
+        return false;
+    // A span group of the fill's runs, row by row, painted with the brush.
+    UseBrush(*this, dc);
+    Add(std::string("record 80 ") + kFill + " 0", part.top, part.bottom - 1);
+    for (int y = 0; y < h; ++y) {
+        std::string runs;
+        int count = 0;
+        for (int x = 0; x < w;) {
+            const auto filled = [&](int at) {
+                return (pixels[static_cast<std::size_t>(y) * w + at] & 0xFFFFFF) == kFillColour;
+            };
+            if (!filled(x)) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < w && filled(x))
+                ++x;
+            runs += " " + std::to_string(part.left + start) + " " + std::to_string(part.left + x);
+            ++count;
+        }
+        if (count > 0)
+            Add("record 4 0x80 " + std::to_string(count + 1) + " 0 " + std::to_string(part.top + y) + runs,
+                part.top + y, part.top + y);
+    }
+    Add(std::string("record 81 ") + kFill + " 0", part.top, part.bottom - 1);
+    Begin(dc);
+    return true;
+}
+
 BOOL DisplayListRecorder::Rectangle(DeviceContext& dc, int left, int top, int right, int bottom) {
     if (right < left)
         std::swap(left, right);
@@ -365,16 +454,13 @@ BOOL DisplayListRecorder::Ellipse(DeviceContext& dc, int left, int top, int righ
     if (right <= left || bottom <= top)
         return TRUE;
     if (HasBrush(dc)) {
-        // Host mixes the outline over the fill once. Under a mix that reads the page the fill keeps
-        // inside the pen, so that the pen's pixels are mixed once, by the pen; the two edges meet to
-        // within a pixel.
-        const bool readsPage = !(dc.rop2 == R2_BLACK || dc.rop2 == R2_WHITE || dc.rop2 == R2_COPYPEN ||
-                                 dc.rop2 == R2_NOTCOPYPEN || dc.rop2 == R2_NOP);
-        const int w = HasPen(dc) && readsPage ? std::max(dc.pen->as<PenObject>().width, 1) : 0;
-        if (right - w > left + w && bottom - w > top + w) {
+        const int l = left - dc.origin.x, t = top - dc.origin.y, r = right - dc.origin.x,
+                  b = bottom - dc.origin.y;
+        if (!HasPen(dc) || !MixReadsPage(dc) ||
+            !FillBesidePen(dc, RECT{left, top, right, bottom},
+                           [&](HDC scratch) { host::Ellipse(scratch, l, t, r, b); })) {
             UseBrush(*this, dc);
-            Add(std::string("record 7 ") + kFill + " 0 " + Box(left + w, top + w, right - w, bottom - w), top,
-                bottom);
+            Add(std::string("record 7 ") + kFill + " 0 " + Box(left, top, right, bottom), top, bottom);
             Begin(dc);
         }
     }
@@ -396,10 +482,19 @@ BOOL DisplayListRecorder::Polygon(DeviceContext& dc, const POINT* points, int co
     const std::string list = " " + std::to_string(count) + Points(dc, points, count);
     const auto [top, bottom] = Rows(dc, points, count);
     if (HasBrush(dc)) {
-        UseBrush(*this, dc);
-        Add(std::string("record ") + (dc.polyFillMode == WINDING ? "22 " : "20 ") + kFill + list, top,
-            bottom);
-        Begin(dc);
+        int x0 = points[0].x, x1 = x0;
+        for (int i = 1; i < count; ++i)
+            x0 = std::min(x0, static_cast<int>(points[i].x)),
+            x1 = std::max(x1, static_cast<int>(points[i].x));
+        const int reach = std::max(dc.pen->as<PenObject>().width, 1);
+        const RECT box{x0 + dc.origin.x - reach, top, x1 + dc.origin.x + reach + 1, bottom + 1};
+        if (!HasPen(dc) || !MixReadsPage(dc) ||
+            !FillBesidePen(dc, box, [&](HDC scratch) { host::Polygon(scratch, points, count); })) {
+            UseBrush(*this, dc);
+            Add(std::string("record ") + (dc.polyFillMode == WINDING ? "22 " : "20 ") + kFill + list, top,
+                bottom);
+            Begin(dc);
+        }
     }
     if (HasPen(dc))
         AddStroke(*this, dc, std::string("record 20 ") + kStroke + list, top, bottom);

@@ -74,6 +74,9 @@ struct DisplayListRecorder {
     // Takes the DC's clip and mix for the records that follow; false when the clip leaves nothing to
     // draw on.
     bool Begin(const DeviceContext& dc);
+    // The fill of a figure with a pen, under a mix that reads the page, as spans of the pixels host fills
+    // beside the pen (`shape` draws the figure on a DC); false when it cannot be worked out.
+    bool FillBesidePen(DeviceContext& dc, const RECT& box, const std::function<void(HDC)>& shape);
     void Write(const std::string& line) { text += line + "\n"; }
     // Adds a record touching rows top to bottom (inclusive) with the current attributes.
     void Add(const std::string& command, int top, int bottom) {

@@ -338,9 +338,11 @@ void RasterCanvas::Spans(int y, const std::int32_t* pairs, int count) {
 }
 
 bool RasterCanvas::OutsideBand(double x0, double y0, double x1, double y1) const {
-    // A closed figure wholly outside the band adds no pixel to it, to a painting or to a clip.
-    const Box box =
-        DeviceBoxOf(std::min(x0, x1) - 2, std::min(y0, y1) - 2, std::max(x0, x1) + 2, std::max(y0, y1) + 2);
+    // A closed figure wholly outside the band adds no pixel to it, to a painting or to a clip; a pen
+    // stroking it reaches out by up to its width.
+    const double reach = 2 + lineWidth_;
+    const Box box = DeviceBoxOf(std::min(x0, x1) - reach, std::min(y0, y1) - reach, std::max(x0, x1) + reach,
+                                std::max(y0, y1) + reach);
     return Intersect(box, BandBox()).Empty();
 }
 
