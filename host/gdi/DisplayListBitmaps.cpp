@@ -29,11 +29,6 @@ int Rop3Byte(DWORD rop) {
     return static_cast<int>((rop >> 16) & 0xFF);
 }
 
-// Whether a ternary operation reads the pattern (its result differs between P = 0 and P = 1).
-bool ReadsPattern(int rop3) {
-    return ((rop3 >> 4) & 0x0F) != (rop3 & 0x0F);
-}
-
 std::string Rops(int foreground, int background) {
     return std::to_string(foreground) + " " + std::to_string(background);
 }
@@ -45,7 +40,7 @@ RECT DevicePart(const DisplayListRecorder& r, const DeviceContext& dc, const REC
 
 // The DC's brush as transfers read it: host takes any brush (a null one too) for its colour and pattern.
 void UseTransferBrush(DisplayListRecorder& r, const DeviceContext& dc, int& rop3) {
-    if (!ReadsPattern(rop3)) {
+    if (!RopUsesPattern(static_cast<DWORD>(rop3) << 16)) {
         r.brush = "brush 0 0 0x000000 0xFFFFFF"; // not read, but the driver draws nothing with a null one
         return;
     }
@@ -178,9 +173,10 @@ void Record(DisplayListRecorder& r, DeviceContext& dc, const Transfer& t) {
     }
     // The brush is realised once for both operations: a transparent hatch can change only a copying one.
     // (With a mask, the brush is the one either operation reads.)
-    int rop = mask != nullptr && !ReadsPattern(foreground) ? background : foreground;
+    int rop =
+        mask != nullptr && !RopUsesPattern(static_cast<DWORD>(foreground) << 16) ? background : foreground;
     UseTransferBrush(r, dc, rop);
-    if (mask != nullptr && !ReadsPattern(foreground))
+    if (mask != nullptr && !RopUsesPattern(static_cast<DWORD>(foreground) << 16))
         rop = foreground; // the background's operation as it is
     if (rop != foreground && (mask == nullptr || background == foreground))
         foreground = background = rop;
