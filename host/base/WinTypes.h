@@ -136,6 +136,7 @@ inline constexpr LONG ERROR_ALREADY_EXISTS = 183;
 inline constexpr LONG ERROR_FILENAME_EXCED_RANGE = 206;
 inline constexpr LONG ERROR_MORE_DATA = 234;
 inline constexpr LONG ERROR_NO_MORE_ITEMS = 259;
+inline constexpr LONG ERROR_UNSUPPORTED_TYPE = 1630;
 inline constexpr LONG ERROR_DIRECTORY = 267;
 inline constexpr LONG ERROR_NOT_OWNER = 288;
 inline constexpr LONG ERROR_TIMEOUT = 1460;

@@ -299,6 +299,60 @@ LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD /*lpReserved*/, LPD
     return CopyData(value, lpType, lpData, lpcbData);
 }
 
+LONG RegGetValueA(HKEY hKey, LPCSTR lpSubKey, LPCSTR lpValue, DWORD dwFlags, LPDWORD pdwType, LPVOID pvData,
+                  LPDWORD pcbData) {
+    if ((dwFlags & ~(RRF_RT_ANY | RRF_NOEXPAND)) != 0 || (dwFlags & RRF_RT_ANY) == 0 ||
+        (pvData != nullptr && pcbData == nullptr))
+        return ERROR_INVALID_PARAMETER;
+    HKEY key = hKey;
+    HKEY opened = nullptr;
+    if (lpSubKey != nullptr && *lpSubKey != '\0') {
+        if (LONG result = RegOpenKeyExA(hKey, lpSubKey, 0, KEY_QUERY_VALUE, &opened); result != ERROR_SUCCESS)
+            return result;
+        key = opened;
+    }
+    Target target;
+    LONG result = ResolveFor(key, KEY_QUERY_VALUE, target);
+    registry::ValueRecord value;
+    if (result == ERROR_SUCCESS)
+        result = target.store->QueryValue(target.key, ValueName(lpValue), value);
+    if (opened != nullptr)
+        RegCloseKey(opened);
+    if (result != ERROR_SUCCESS)
+        return result;
+    const auto allowed = [&](DWORD type) {
+        switch (type) {
+        case REG_NONE:
+            return (dwFlags & RRF_RT_REG_NONE) != 0;
+        case REG_SZ:
+            return (dwFlags & RRF_RT_REG_SZ) != 0;
+        case REG_EXPAND_SZ:
+            return (dwFlags & RRF_RT_REG_EXPAND_SZ) != 0;
+        case REG_BINARY:
+            return (dwFlags & RRF_RT_REG_BINARY) != 0;
+        case REG_DWORD:
+            return (dwFlags & RRF_RT_REG_DWORD) != 0;
+        case REG_MULTI_SZ:
+            return (dwFlags & RRF_RT_REG_MULTI_SZ) != 0;
+        case REG_QWORD:
+            return (dwFlags & RRF_RT_REG_QWORD) != 0;
+        default:
+            return (dwFlags & RRF_RT_ANY) == RRF_RT_ANY;
+        }
+    };
+    if (!allowed(value.type))
+        return ERROR_UNSUPPORTED_TYPE;
+    // A string stored without its terminator gets one (a multi-string two), as RegGetValue promises.
+    const std::size_t wanted =
+        value.type == REG_MULTI_SZ ? 2 : (value.type == REG_SZ || value.type == REG_EXPAND_SZ ? 1 : 0);
+    std::size_t trailing = 0;
+    while (trailing < wanted && trailing < value.data.size() &&
+           value.data[value.data.size() - 1 - trailing] == '\0')
+        ++trailing;
+    value.data.append(wanted - trailing, '\0');
+    return CopyData(value, pdwType, static_cast<LPBYTE>(pvData), pcbData);
+}
+
 LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD /*Reserved*/, DWORD dwType, const BYTE* lpData,
                     DWORD cbData) {
     if (lpData == nullptr && cbData != 0)

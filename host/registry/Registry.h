@@ -94,6 +94,21 @@ LONG RegCloseKey(HKEY hKey);
 // stored with. Needs KEY_QUERY_VALUE.
 LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData,
                       LPDWORD lpcbData);
+// RegGetValueA: RegQueryValueExA of value lpValue of subkey lpSubKey (null or empty: hKey itself), when its
+// type is one dwFlags allows (RRF_RT_*; another type is ERROR_UNSUPPORTED_TYPE). Strings come back with
+// their terminating NUL (REG_MULTI_SZ: two) even when stored without; REG_EXPAND_SZ comes back unexpanded
+// (as with RRF_NOEXPAND: host expands no environment strings). Other flags are ERROR_INVALID_PARAMETER.
+inline constexpr DWORD RRF_RT_REG_NONE = 0x00000001;
+inline constexpr DWORD RRF_RT_REG_SZ = 0x00000002;
+inline constexpr DWORD RRF_RT_REG_EXPAND_SZ = 0x00000004;
+inline constexpr DWORD RRF_RT_REG_BINARY = 0x00000008;
+inline constexpr DWORD RRF_RT_REG_DWORD = 0x00000010;
+inline constexpr DWORD RRF_RT_REG_MULTI_SZ = 0x00000020;
+inline constexpr DWORD RRF_RT_REG_QWORD = 0x00000040;
+inline constexpr DWORD RRF_RT_ANY = 0x0000FFFF;
+inline constexpr DWORD RRF_NOEXPAND = 0x10000000;
+LONG RegGetValueA(HKEY hKey, LPCSTR lpSubKey, LPCSTR lpValue, DWORD dwFlags, LPDWORD pdwType, LPVOID pvData,
+                  LPDWORD pcbData);
 // RegSetValueExA: stores cbData bytes as they are (a string's NUL counts when the caller counts it);
 // an existing value keeps its place in the enumeration. Needs KEY_SET_VALUE.
 LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwType, const BYTE* lpData,

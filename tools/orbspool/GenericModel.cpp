@@ -34,15 +34,10 @@ bool WriteString(const std::string& path, const char* name, const std::string& v
 }
 
 std::string ReadString(const std::string& path, const char* name) {
-    host::UniqueKey key;
-    if (host::RegOpenKeyExA(host::HKEY_LOCAL_MACHINE, path.c_str(), 0, host::KEY_READ, key.put()) !=
-        host::ERROR_SUCCESS)
-        return {};
     char text[512] = {};
-    host::DWORD type = 0, size = sizeof text - 1;
-    if (host::RegQueryValueExA(key.get(), name, nullptr, &type, reinterpret_cast<host::BYTE*>(text), &size) !=
-            host::ERROR_SUCCESS ||
-        type != host::REG_SZ)
+    host::DWORD size = sizeof text;
+    if (host::RegGetValueA(host::HKEY_LOCAL_MACHINE, path.c_str(), name, host::RRF_RT_REG_SZ, nullptr, text,
+                           &size) != host::ERROR_SUCCESS)
         return {};
     return text;
 }

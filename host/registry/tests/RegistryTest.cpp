@@ -281,6 +281,56 @@ TEST_F(Registry, DatabaseFileWithoutWriteRightIsReadOnly) {
     EXPECT_EQ(SetDword(HKEY_LOCAL_MACHINE, "n", 1), ERROR_ACCESS_DENIED);
 }
 
+// RegGetValueA reads a subkey's value by type and always ends a string with its terminator.
+TEST_F(Registry, GetValueChecksTheTypeAndTerminatesStrings) {
+    UniqueKey key;
+    ASSERT_EQ(Create(HKEY_CURRENT_USER, "Software\\Orb\\Get", key.put()), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(key.get(), "Text", "laser"), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(key.get(), "Bare", 0, REG_SZ, reinterpret_cast<const BYTE*>("abc"), 3),
+              ERROR_SUCCESS);
+    ASSERT_EQ(SetDword(key.get(), "Number", 7), ERROR_SUCCESS);
+    struct Case {
+        const char* subkey;
+        const char* value;
+        DWORD flags;
+        LONG result;
+        const char* text; // for a string
+        DWORD size;       // the size answered
+    } cases[] = {
+        {"Software\\Orb\\Get", "Text", RRF_RT_REG_SZ, ERROR_SUCCESS, "laser", 6},
+        {"Software\\Orb\\Get", "Bare", RRF_RT_REG_SZ, ERROR_SUCCESS, "abc", 4},
+        {"Software\\Orb\\Get", "Number", RRF_RT_REG_SZ, ERROR_UNSUPPORTED_TYPE, nullptr, 0},
+        {"Software\\Orb\\Get", "Number", RRF_RT_REG_DWORD, ERROR_SUCCESS, nullptr, 4},
+        {"Software\\Orb\\Get", "Text", RRF_RT_ANY, ERROR_SUCCESS, "laser", 6},
+        {"Software\\Orb\\Get", "Missing", RRF_RT_REG_SZ, ERROR_FILE_NOT_FOUND, nullptr, 0},
+        {"Software\\Orb\\Nowhere", "Text", RRF_RT_REG_SZ, ERROR_FILE_NOT_FOUND, nullptr, 0},
+        {"Software\\Orb\\Get", "Text", 0, ERROR_INVALID_PARAMETER, nullptr, 0},
+        {"Software\\Orb\\Get", "Text", RRF_RT_REG_SZ | 0x00010000, ERROR_INVALID_PARAMETER, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.subkey) + " " + c.value + " " + std::to_string(c.flags));
+        char data[16];
+        std::memset(data, 'x', sizeof data);
+        DWORD size = sizeof data, type = 99;
+        ASSERT_EQ(RegGetValueA(HKEY_CURRENT_USER, c.subkey, c.value, c.flags, &type, data, &size), c.result);
+        if (c.result != ERROR_SUCCESS)
+            continue;
+        EXPECT_EQ(size, c.size);
+        if (c.text != nullptr) {
+            EXPECT_STREQ(data, c.text);
+        }
+    }
+    // The key itself with no subkey; a buffer one byte short of the added terminator.
+    char small[3];
+    DWORD size = sizeof small;
+    EXPECT_EQ(RegGetValueA(key.get(), nullptr, "Bare", RRF_RT_REG_SZ, nullptr, small, &size),
+              ERROR_MORE_DATA);
+    EXPECT_EQ(size, 4u);
+    size = 0;
+    EXPECT_EQ(RegGetValueA(key.get(), "", "Text", RRF_RT_REG_SZ, nullptr, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 6u);
+}
+
 TEST_F(Registry, DeleteKeyRefusesSubkeysAndLeavesOpenHandlesDeleted) {
     MakeKey(HKEY_LOCAL_MACHINE, "Software\\Orb\\Child");
     UniqueKey orb, child;

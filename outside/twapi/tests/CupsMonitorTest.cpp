@@ -47,13 +47,10 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs) {
 }
 
 std::string ReadString(const std::string& path, const char* name) {
-    host::UniqueKey key;
-    if (host::RegOpenKeyExA(host::HKEY_LOCAL_MACHINE, path.c_str(), 0, host::KEY_READ, key.put()) !=
-        host::ERROR_SUCCESS)
-        return {};
     char text[512] = {};
-    host::DWORD type = 0, size = sizeof text - 1;
-    host::RegQueryValueExA(key.get(), name, nullptr, &type, reinterpret_cast<host::BYTE*>(text), &size);
+    host::DWORD size = sizeof text;
+    host::RegGetValueA(host::HKEY_LOCAL_MACHINE, path.c_str(), name, host::RRF_RT_REG_SZ, nullptr, text,
+                       &size);
     return text;
 }
 
