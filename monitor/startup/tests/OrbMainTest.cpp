@@ -8,6 +8,7 @@
 #include "host/window/WindowApi.h"
 #include "testing/ChildProcess.h"
 #include "testing/ProcessWindows.h"
+#include "testing/ProgramProcess.h"
 #include "testing/RunProgram.h"
 #include "testing/ScopedEnvironment.h"
 
@@ -22,22 +23,11 @@ namespace {
 
 // Runs orbmon with the exact text behind its name and answers its exit code.
 host::DWORD RunOrbmon(const std::string& arguments) {
-    std::string commandLine = std::string("\"") + ORB_ORBMON_PATH + "\" " + arguments;
-    host::STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    host::PROCESS_INFORMATION process = {};
-    if (!host::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, 0, 0, nullptr, nullptr, &startup,
-                              &process))
+    const auto orbmon = orbtest::ProgramProcess::Start(ORB_ORBMON_PATH, arguments);
+    if (!orbmon->started())
         return 0xFFFFFFFF;
-    host::UniqueHandle processHandle(process.hProcess);
-    host::UniqueHandle threadHandle(process.hThread);
-    if (host::WaitForSingleObject(process.hProcess, 30000) != host::WAIT_OBJECT_0) {
-        host::TerminateProcess(process.hProcess, 1);
-        return 0xFFFFFFFE;
-    }
-    host::DWORD code = 0;
-    host::GetExitCodeProcess(process.hProcess, &code);
-    return code;
+    const long long code = orbmon->WaitForEnd(30000); // a copy that does not end is ended with the object
+    return code == -2 ? 0xFFFFFFFE : static_cast<host::DWORD>(code);
 }
 
 // A file of the installation root, read once it has at least `lines` lines (programs that orbmon

@@ -16,6 +16,7 @@
 #include "host/window/Messages.h"
 #include "host/window/WindowApi.h"
 #include "testing/ProcessWindows.h"
+#include "testing/ProgramProcess.h"
 #include "testing/RunProgram.h"
 #include "testing/ScopedEnvironment.h"
 #include "testing/TempRoot.h"
@@ -62,38 +63,11 @@ protected:
         sim = std::make_unique<orbtest::SimProcess>("SIM1", settings);
         ASSERT_TRUE(sim->running());
     }
+    using Orbmon = orbtest::ProgramProcess;
     // orbmon started with the exact text behind its name; ended by its handle when the test did not
     // see it end.
-    struct Orbmon {
-        host::UniqueHandle process;
-        host::DWORD pid = 0;
-        ~Orbmon() {
-            if (process && host::WaitForSingleObject(process.get(), 0) != host::WAIT_OBJECT_0)
-                host::TerminateProcess(process.get(), 1);
-        }
-        // The exit code, or -2 when it did not end in time.
-        long long WaitForEnd() const {
-            if (host::WaitForSingleObject(process.get(), kWaitMs) != host::WAIT_OBJECT_0)
-                return -2;
-            host::DWORD code = 0;
-            host::GetExitCodeProcess(process.get(), &code);
-            return code;
-        }
-        bool Running() const { return host::WaitForSingleObject(process.get(), 0) != host::WAIT_OBJECT_0; }
-    };
     static std::unique_ptr<Orbmon> StartOrbmon(const std::string& arguments) {
-        std::string commandLine = std::string("\"") + ORBMON_PROGRAM + "\" " + arguments;
-        host::STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        host::PROCESS_INFORMATION info = {};
-        auto orbmon = std::make_unique<Orbmon>();
-        if (!host::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, 0, 0, nullptr, nullptr,
-                                  &startup, &info))
-            return orbmon;
-        orbmon->process.reset(info.hProcess);
-        host::UniqueHandle thread(info.hThread);
-        orbmon->pid = info.dwProcessId;
-        return orbmon;
+        return Orbmon::Start(ORBMON_PROGRAM, arguments);
     }
     // The status window of "Demo Printer" of process pid, once it is there; null when it never comes.
     static host::HWND FindStatusWindow(host::DWORD pid) {
@@ -110,14 +84,7 @@ protected:
             },
             kWaitMs);
     }
-    static bool WaitUntil(const std::function<bool()>& done) {
-        for (int waited = 0; waited < kWaitMs; waited += 20) {
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
+    static bool WaitUntil(const std::function<bool()>& done) { return orbtest::WaitUntil(done, kWaitMs); }
     // Has the window painted into the root's snapshot folder; keeps a copy when WINDOW_SNAPSHOTS names a
     // folder.
     std::string Snapshot(host::HWND window, unsigned number, const char* name) {
@@ -140,7 +107,7 @@ protected:
         CRegistryKey(host::HKEY_LOCAL_MACHINE, "software\\NORVA\\ORB3", 1).WriteDword("log", 1);
         StartPrinter({"status=3000"});
         auto monitor = StartOrbmon("/P \"Demo Printer\"");
-        if (FindStatusWindow(monitor->pid) == nullptr ||
+        if (FindStatusWindow(monitor->pid()) == nullptr ||
             !WaitUntil([] { return trace().find("StatusNo : 3000") != std::string::npos; }))
             return nullptr;
         return monitor;
@@ -155,22 +122,22 @@ TEST_F(OrbmonRun, AMonitorModeRunEndsByItselfWhenThePrinterIsIdle) {
     AddModelSettings("TIMEOUT=1\r\nTimeOutCount=2\r\n");
     StartPrinter();
     auto monitor = StartOrbmon("/P \"Demo Printer\" /MON");
-    ASSERT_TRUE(monitor->process);
-    const host::HWND window = FindStatusWindow(monitor->pid);
+    ASSERT_TRUE(monitor->started());
+    const host::HWND window = FindStatusWindow(monitor->pid());
     ASSERT_NE(window, nullptr) << "the hidden status window registers itself";
     EXPECT_FALSE(host::IsWindowVisible(window)) << "nothing to tell: it stays hidden";
-    EXPECT_EQ(monitor->WaitForEnd(), 0) << "the quit timer ended the run";
+    EXPECT_EQ(monitor->WaitForEnd(kWaitMs), 0) << "the quit timer ended the run";
 }
 
 TEST_F(OrbmonRun, SecondStartsHandTheirRequestsToTheRunningCopy) {
     StartPrinter();
     auto first = StartOrbmon("/P \"Demo Printer\" /MON");
-    const host::HWND window = FindStatusWindow(first->pid);
+    const host::HWND window = FindStatusWindow(first->pid());
     ASSERT_NE(window, nullptr);
     ASSERT_FALSE(host::IsWindowVisible(window));
 
     auto show = StartOrbmon("/P \"Demo Printer\"");
-    EXPECT_EQ(show->WaitForEnd(), 0) << "the second copy handed over and ended";
+    EXPECT_EQ(show->WaitForEnd(kWaitMs), 0) << "the second copy handed over and ended";
     ASSERT_TRUE(WaitUntil([&] { return host::IsWindowVisible(window) != 0; }))
         << "byte 9: the window is shown";
     host::RECT expanded{};
@@ -178,7 +145,7 @@ TEST_F(OrbmonRun, SecondStartsHandTheirRequestsToTheRunningCopy) {
     EXPECT_NE(Snapshot(window, 1, "status-window-expanded"), "");
 
     auto keep = StartOrbmon("/P \"Demo Printer\" /MON");
-    EXPECT_EQ(keep->WaitForEnd(), 0) << "byte 8: the second Monitor-mode copy ends as well";
+    EXPECT_EQ(keep->WaitForEnd(kWaitMs), 0) << "byte 8: the second Monitor-mode copy ends as well";
     EXPECT_TRUE(first->Running()) << "the first copy goes on";
     EXPECT_TRUE(host::IsWindowVisible(window));
 
@@ -191,7 +158,7 @@ TEST_F(OrbmonRun, SecondStartsHandTheirRequestsToTheRunningCopy) {
 TEST_F(OrbmonRun, AnErrorPopsUpTheHiddenMonitorCompact) {
     StartPrinter({"status=4012"});
     auto monitor = StartOrbmon("/P \"Demo Printer\" /MON");
-    const host::HWND window = FindStatusWindow(monitor->pid);
+    const host::HWND window = FindStatusWindow(monitor->pid());
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return host::IsWindowVisible(window) != 0; })) << "the jam pops up";
     host::RECT compact{};
@@ -205,7 +172,7 @@ TEST_F(OrbmonRun, AnErrorPopsUpTheHiddenMonitorCompact) {
 
     // The system menu's about item.
     host::PostMessageA(window, host::WM_SYSCOMMAND, 912, 0);
-    const host::HWND about = FindOtherWindow(monitor->pid, window);
+    const host::HWND about = FindOtherWindow(monitor->pid(), window);
     ASSERT_NE(about, nullptr) << "the about box";
     EXPECT_NE(Snapshot(about, 5, "about-box"), "");
     host::PostMessageA(about, host::WM_CLOSE, 0, 0);
@@ -217,7 +184,7 @@ TEST_F(OrbmonRun, AnErrorPopsUpTheHiddenMonitorCompact) {
 TEST_F(OrbmonRun, APrinterControlButtonSendsItsCommandAndShowsItsOutcomeAtOnce) {
     auto monitor = StartTracedOnPaperOut();
     ASSERT_NE(monitor, nullptr);
-    const host::HWND window = FindStatusWindow(monitor->pid);
+    const host::HWND window = FindStatusWindow(monitor->pid());
     EXPECT_NE(Snapshot(window, 6, "status-window-control-button"), "");
     // The mismatch offers its cancel button first, in control 217: printer command 1 with the window's
     // id 0x77, then "ready" at once; the printer answers the command.
@@ -242,7 +209,7 @@ TEST_F(OrbmonRun, APrinterControlButtonSendsItsCommandAndShowsItsOutcomeAtOnce) 
 TEST_F(OrbmonRun, AControlButtonReachesThePrinterAfterItWasSwitchedOffAndOn) {
     auto monitor = StartTracedOnPaperOut();
     ASSERT_NE(monitor, nullptr);
-    const host::HWND window = FindStatusWindow(monitor->pid);
+    const host::HWND window = FindStatusWindow(monitor->pid());
     sim.reset();
     StartPrinter({"status=3000"});
     // A poll after the restart: the window shows the printer's status, whatever a poll in between saw.

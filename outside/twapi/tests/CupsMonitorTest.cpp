@@ -19,6 +19,7 @@
 #include "host/window/WindowApi.h"
 #include "testing/CupsServer.h"
 #include "testing/ProcessWindows.h"
+#include "testing/ProgramProcess.h"
 #include "testing/RunProgram.h"
 #include "testing/ScopedEnvironment.h"
 #include "testing/TempRoot.h"
@@ -38,12 +39,7 @@ constexpr int kWaitMs = 30000;
 constexpr const char* kQueue = "Office";
 
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs) {
-    for (int waited = 0; waited < timeoutMs; waited += 50) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    return orbtest::WaitUntil(done, timeoutMs, 50);
 }
 
 std::string ReadString(const std::string& path, const char* name) {
@@ -134,8 +130,7 @@ protected:
     void TearDown() override {
         for (const char* marker : {"out", "in", "done"})
             Step(marker);
-        if (process && host::WaitForSingleObject(process.get(), 0) != host::WAIT_OBJECT_0)
-            host::TerminateProcess(process.get(), 1);
+        orbmon.reset();
     }
 
     // Sends a text file to the queue with lp, with its extra arguments; the job id, or 0.
@@ -161,27 +156,15 @@ protected:
     }
 
     host::HWND StartOrbmon() {
-        std::string commandLine = std::string("\"") + ORBMON_PROGRAM + "\" /P \"" + kQueue + "\" /MON";
-        host::STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        host::PROCESS_INFORMATION info = {};
-        if (!host::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, 0, 0, nullptr, nullptr,
-                                  &startup, &info))
+        orbmon = orbtest::ProgramProcess::Start(ORBMON_PROGRAM, std::string("/P \"") + kQueue + "\" /MON");
+        if (!orbmon->started())
             return nullptr;
-        process.reset(info.hProcess);
-        host::UniqueHandle thread(info.hThread);
         return orbtest::WaitForProcessWindow(
-            info.dwProcessId,
-            [](host::HWND, const std::string& title) { return title.ends_with(" : Office"); }, kWaitMs);
+            orbmon->pid(), [](host::HWND, const std::string& title) { return title.ends_with(" : Office"); },
+            kWaitMs);
     }
     // orbmon's exit code, or -2 when it did not end in time.
-    long long WaitForEnd() const {
-        if (host::WaitForSingleObject(process.get(), kWaitMs) != host::WAIT_OBJECT_0)
-            return -2;
-        host::DWORD code = 0;
-        host::GetExitCodeProcess(process.get(), &code);
-        return code;
-    }
+    long long WaitForEnd() const { return orbmon->WaitForEnd(kWaitMs); }
     static std::string Trace() {
         std::ifstream in(host::ResolvePath("C:\\ORB3.LOG"), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -209,7 +192,7 @@ protected:
     std::string profile;
     std::unique_ptr<twapitest::IppPeer> printer;
     std::unique_ptr<orbtest::CupsServer> cups;
-    host::UniqueHandle process;
+    std::unique_ptr<orbtest::ProgramProcess> orbmon;
 };
 
 TEST_F(CupsMonitor, ThisComputersJobRunsOutOfPaperPopsUpAndTheRunEndsWithTheJob) {
@@ -286,8 +269,7 @@ TEST_F(CupsMonitor, AJobCancelledOrItsQueueDeletedFromOutside) {
         std::size_t at = Trace().size();
         for (int poll = 0; poll < 3; ++poll)
             ASSERT_TRUE(WaitForTrace("StatusNo : 3001", at)) << "the printer still reports paper out";
-        EXPECT_NE(host::WaitForSingleObject(process.get(), 0), host::WAIT_OBJECT_0)
-            << "the run goes on while the printer reports the error";
+        EXPECT_TRUE(orbmon->Running()) << "the run goes on while the printer reports the error";
         EXPECT_EQ(Text(window, IDC_STATUS_TITLE), "Paper Out: Tray 1");
 
         Step("in");
@@ -316,7 +298,7 @@ TEST_F(CupsMonitor, TheCupsServerGoingAwayAndComingBack) {
     ASSERT_TRUE(WaitForTrace("return : -1", at)) << "the queue cannot be read";
     ASSERT_TRUE(cups->Start());
     ASSERT_TRUE(WaitForTrace("Jobs : 1", at)) << "the job is seen again";
-    EXPECT_NE(host::WaitForSingleObject(process.get(), 0), host::WAIT_OBJECT_0) << "the run went on";
+    EXPECT_TRUE(orbmon->Running()) << "the run went on";
     EXPECT_FALSE(host::IsWindowVisible(window));
 
     for (const char* marker : {"out", "in", "done"})

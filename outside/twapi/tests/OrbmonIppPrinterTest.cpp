@@ -14,6 +14,7 @@
 #include "host/window/Messages.h"
 #include "host/window/WindowApi.h"
 #include "testing/ProcessWindows.h"
+#include "testing/ProgramProcess.h"
 #include "testing/RunProgram.h"
 #include "testing/ScopedEnvironment.h"
 #include "testing/TempRoot.h"
@@ -33,12 +34,7 @@ namespace {
 constexpr int kWaitMs = 30000;
 
 bool WaitUntil(const std::function<bool()>& done) {
-    for (int waited = 0; waited < kWaitMs; waited += 50) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    return orbtest::WaitUntil(done, kWaitMs, 50);
 }
 
 std::string Text(host::HWND window, int id) {
@@ -68,17 +64,11 @@ TEST(OrbmonIppPrinter, ThisComputersJobRunsOutOfPaperAndTheWindowShowsItWithTone
                              reinterpret_cast<const host::BYTE*>("1"), 2);
     }
 
-    std::string commandLine = std::string("\"") + ORBMON_PROGRAM + "\" /P \"Office IPP\"";
-    host::STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    host::PROCESS_INFORMATION info = {};
-    ASSERT_TRUE(host::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, 0, 0, nullptr, nullptr,
-                                     &startup, &info));
-    host::UniqueHandle process(info.hProcess);
-    host::UniqueHandle thread(info.hThread);
+    const auto orbmon = orbtest::ProgramProcess::Start(ORBMON_PROGRAM, "/P \"Office IPP\"");
+    ASSERT_TRUE(orbmon->started());
     const host::HWND window = orbtest::WaitForProcessWindow(
-        info.dwProcessId,
-        [](host::HWND, const std::string& title) { return title.ends_with(" : Office IPP"); }, kWaitMs);
+        orbmon->pid(), [](host::HWND, const std::string& title) { return title.ends_with(" : Office IPP"); },
+        kWaitMs);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(WaitUntil([&] { return Text(window, IDC_STATUS_TITLE) == "Ready"; }))
         << Text(window, IDC_STATUS_TITLE);
@@ -94,8 +84,6 @@ TEST(OrbmonIppPrinter, ThisComputersJobRunsOutOfPaperAndTheWindowShowsItWithTone
     if (const char* keep = std::getenv("WINDOW_SNAPSHOTS"))
         std::filesystem::copy_file(host::SnapshotPath(7), std::string(keep) + "/status-window-ipp.png",
                                    std::filesystem::copy_options::overwrite_existing);
-    if (host::WaitForSingleObject(process.get(), 0) != host::WAIT_OBJECT_0)
-        host::TerminateProcess(process.get(), 1);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "host/window/MessageApi.h"
 #include "host/window/WindowApi.h"
 #include "testing/ProcessWindows.h"
+#include "testing/ProgramProcess.h"
 #include "testing/RunProgram.h"
 #include "testing/ScopedEnvironment.h"
 #include "testing/TempRoot.h"
@@ -30,12 +31,7 @@ namespace {
 constexpr int kWaitMs = 30000;
 
 bool WaitUntil(const std::function<bool()>& done) {
-    for (int waited = 0; waited < kWaitMs; waited += 50) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    return orbtest::WaitUntil(done, kWaitMs, 50);
 }
 
 void WriteString(const std::string& path, const char* name, const std::string& value) {
@@ -75,22 +71,13 @@ protected:
         host::RegSetValueExA(log.get(), "log", 0, host::REG_DWORD, reinterpret_cast<const host::BYTE*>(&on),
                              4);
     }
-    void TearDown() override {
-        if (process && host::WaitForSingleObject(process.get(), 0) != host::WAIT_OBJECT_0)
-            host::TerminateProcess(process.get(), 1);
-    }
+    void TearDown() override { orbmon.reset(); }
     host::HWND StartOrbmon(const std::string& arguments) {
-        std::string commandLine = std::string("\"") + ORBMON_PROGRAM + "\" " + arguments;
-        host::STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        host::PROCESS_INFORMATION info = {};
-        if (!host::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, 0, 0, nullptr, nullptr,
-                                  &startup, &info))
+        orbmon = orbtest::ProgramProcess::Start(ORBMON_PROGRAM, arguments);
+        if (!orbmon->started())
             return nullptr;
-        process.reset(info.hProcess);
-        host::UniqueHandle thread(info.hThread);
         return orbtest::WaitForProcessWindow(
-            info.dwProcessId,
+            orbmon->pid(),
             [](host::HWND, const std::string& title) { return title.ends_with(" : Office Laser"); }, kWaitMs);
     }
     static std::string Trace() {
@@ -106,7 +93,7 @@ protected:
     orbtest::ScopedEnvironment environment;
     orbtest::TempRoot root;
     std::unique_ptr<twapitest::SnmpdPeer> agent;
-    host::UniqueHandle process;
+    std::unique_ptr<orbtest::ProgramProcess> orbmon;
 };
 
 TEST_F(OrbmonRealPrinter, PaperOutInTray2PopsUpTheHiddenMonitorAndAVanishedPrinterIsACommunicationError) {
