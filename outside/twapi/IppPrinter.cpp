@@ -375,15 +375,6 @@ Ipp PrinterAttributes(Connection& c, const DeviceAddress& device) {
     return Ask(c, request);
 }
 
-std::string Printable(std::string text) {
-    if (text.size() > 200)
-        text.resize(200);
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < ' ' || c == 0x7F)
-            c = ' ';
-    return text;
-}
-
 } // namespace
 
 int ReadIppReport(const DeviceAddress& device, int timeoutMs, PrinterReport* report) {
@@ -409,7 +400,7 @@ PrinterReport IppReportOf(ipp_t* printer, ipp_t* jobs) {
     ReadReasons(printer, &report);
     const std::vector<std::string> message = Strings(printer, "printer-state-message");
     if (!message.empty())
-        report.stateText = Printable(message[0]);
+        report.stateText = PrintableText(message[0]);
     ReadToner(printer, &report);
     ReadTrays(printer, &report);
     return report;
@@ -424,12 +415,12 @@ int ReadIppDeviceId(const DeviceAddress& device, int timeoutMs, std::string* dev
         return TW_ERR_UNREACHABLE;
     const std::vector<std::string> id = Strings(printer.get(), "printer-device-id");
     if (!id.empty() && id[0].find("MDL:") != std::string::npos) {
-        *deviceId = Printable(id[0]);
+        *deviceId = PrintableText(id[0]);
         return 0;
     }
-    std::string model = Printable(Strings(printer.get(), "printer-make-and-model").empty()
-                                      ? std::string("IPP Printer")
-                                      : Strings(printer.get(), "printer-make-and-model")[0]);
+    std::string model = PrintableText(Strings(printer.get(), "printer-make-and-model").empty()
+                                          ? std::string("IPP Printer")
+                                          : Strings(printer.get(), "printer-make-and-model")[0]);
     std::replace(model.begin(), model.end(), ';', ',');
     std::replace(model.begin(), model.end(), ':', ' ');
     *deviceId = "MFG:" + model.substr(0, model.find(' ')) + ";MDL:" + model + ";CLS:PRINTER;";

@@ -50,4 +50,15 @@ struct PrinterReport {
     bool jobActive = false;  // a job of the printer is in progress
 };
 
+// A printer's own words as a report keeps them: at most 200 characters, control characters as spaces
+// (they go into traces and JSON).
+inline std::string PrintableText(std::string text) {
+    if (text.size() > 200)
+        text.resize(200);
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < ' ' || c == 0x7F)
+            c = ' ';
+    return text;
+}
+
 } // namespace twapi

@@ -67,13 +67,9 @@ std::int64_t Integer(const std::vector<ber::Binding>& values, std::size_t i, std
     return i < values.size() && ber::BindingInteger(values[i], &value) ? value : fallback;
 }
 
-// Printable text of at most 200 characters: a printer's words go into traces and JSON.
+// A printer's words as the report keeps them, without the padding MIB strings often end in.
 std::string Printable(std::string text) {
-    if (text.size() > 200)
-        text.resize(200);
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < ' ' || c == 0x7F)
-            c = ' ';
+    text = PrintableText(std::move(text));
     while (!text.empty() && (text.back() == ' ' || text.back() == '\0'))
         text.pop_back();
     return text;
