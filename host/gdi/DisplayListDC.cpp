@@ -361,20 +361,14 @@ bool DisplayListRecorder::FillBesidePen(DeviceContext& dc, const RECT& box,
     SelectObject(scratch, oldBrush);
     DeleteObject(scratchPen);
     DeleteObject(scratchBrush);
+    const auto scratchDC = DCOf(scratch);
+    const PixelImage drawn = scratchDC ? GetPixels(scratchDC->surface.get()) : PixelImage{};
     SelectObject(scratch, oldBitmap);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    const int rows =
-        GetDIBits(scratch, bitmap, 0, static_cast<UINT>(h), pixels.data(), &info, DIB_RGB_COLORS);
     DeleteObject(bitmap);
     DeleteDC(scratch);
-    if (rows != h)
+    if (drawn.width != w || drawn.height != h)
         return false;
+    const std::vector<std::uint32_t>& pixels = drawn.pixels;
     // A span group of the fill's runs, row by row, painted with the brush.
     UseBrush(*this, dc);
     Add(std::string("record 80 ") + kFill + " 0", part.top, part.bottom - 1);
