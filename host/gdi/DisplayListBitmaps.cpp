@@ -38,9 +38,14 @@ RECT DevicePart(const DisplayListRecorder& r, const DeviceContext& dc, const REC
     return Intersect(dc.DeviceRect(logical), RECT{0, 0, r.width, r.height});
 }
 
-// The DC's brush as transfers read it: host takes any brush (a null one too) for its colour and pattern.
-void UseTransferBrush(DisplayListRecorder& r, const DeviceContext& dc, int& rop3) {
-    if (!RopUsesPattern(static_cast<DWORD>(rop3) << 16)) {
+bool ReadsPattern(int rop3) {
+    return RopUsesPattern(static_cast<DWORD>(rop3) << 16);
+}
+
+// The DC's brush as transfers read it when `read`: host takes any brush (a null one too) for its colour
+// and pattern. A transparent hatch may change `rop3`, the operation that copies it.
+void UseTransferBrush(DisplayListRecorder& r, const DeviceContext& dc, bool read, int& rop3) {
+    if (!read) {
         r.brush = "brush 0 0 0x000000 0xFFFFFF"; // not read, but the driver draws nothing with a null one
         return;
     }
@@ -171,13 +176,10 @@ void Record(DisplayListRecorder& r, DeviceContext& dc, const Transfer& t) {
             }
         }
     }
-    // The brush is realised once for both operations: a transparent hatch can change only a copying one.
-    // (With a mask, the brush is the one either operation reads.)
-    int rop =
-        mask != nullptr && !RopUsesPattern(static_cast<DWORD>(foreground) << 16) ? background : foreground;
-    UseTransferBrush(r, dc, rop);
-    if (mask != nullptr && !RopUsesPattern(static_cast<DWORD>(foreground) << 16))
-        rop = foreground; // the background's operation as it is
+    // The brush is realised once for both operations, when either reads it: a transparent hatch can change
+    // only a copying one.
+    int rop = foreground;
+    UseTransferBrush(r, dc, ReadsPattern(foreground) || (mask != nullptr && ReadsPattern(background)), rop);
     if (rop != foreground && (mask == nullptr || background == foreground))
         foreground = background = rop;
     if (mask == nullptr)
@@ -198,7 +200,7 @@ BOOL DisplayListRecorder::PatBlt(DeviceContext& dc, int x, int y, int width, int
     if (IsEmpty(device))
         return TRUE;
     int rop3 = Rop3Byte(rop);
-    UseTransferBrush(*this, dc, rop3);
+    UseTransferBrush(*this, dc, ReadsPattern(rop3), rop3);
     mix = kAnyMix;
     Add("bitblt " + Rops(rop3, rop3) + " " + Box(device.left, device.top, device.right, device.bottom) +
             " 0 0 0 0 0 0",
