@@ -4,8 +4,10 @@
 #include <cups/cups.h>
 
 #include <chrono>
+#include <fcntl.h>
 #include <memory>
 #include <thread>
+#include <unistd.h>
 
 namespace orbtest {
 
@@ -72,6 +74,18 @@ std::optional<std::string> PrintAndKeep(const IppEvePrinter& printer, const std:
         return std::nullopt;
     }
     return kept.back();
+}
+
+RasterFile::RasterFile(const std::string& path) : fd(open(path.c_str(), O_RDONLY)) {
+    if (fd >= 0)
+        raster = cupsRasterOpen(fd, CUPS_RASTER_READ);
+}
+
+RasterFile::~RasterFile() {
+    if (raster != nullptr)
+        cupsRasterClose(raster);
+    if (fd >= 0)
+        close(fd);
 }
 
 } // namespace orbtest

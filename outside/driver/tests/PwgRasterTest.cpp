@@ -10,9 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fcntl.h>
 #include <random>
-#include <unistd.h>
 
 namespace {
 
@@ -41,20 +39,7 @@ PageImage TestPage(int width, int height, int dpi, int depth) {
     return page;
 }
 
-struct RasterFile {
-    explicit RasterFile(const std::string& path) : fd(open(path.c_str(), O_RDONLY)) {
-        if (fd >= 0)
-            raster = cupsRasterOpen(fd, CUPS_RASTER_READ);
-    }
-    ~RasterFile() {
-        if (raster != nullptr)
-            cupsRasterClose(raster);
-        if (fd >= 0)
-            close(fd);
-    }
-    int fd;
-    cups_raster_t* raster = nullptr;
-};
+using orbtest::RasterFile;
 
 void ExpectHeader(const cups_page_header2_t& header, const PageImage& page) {
     EXPECT_EQ(header.cupsWidth, static_cast<unsigned>(page.width));

@@ -9,10 +9,7 @@
 #include "testing/ScopedEnvironment.h"
 #include "testing/TempRoot.h"
 
-#include <cups/raster.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -109,10 +106,9 @@ TEST(StatusSheetThroughTheDriver, AnIppEverywherePrinterPrintsTheDriversPwgPage)
         orbtest::PrintAndKeep(printer, root.path() + "/pages/pages.pwg", "image/pwg-raster", error);
     ASSERT_TRUE(kept) << error << "\n" << printer.Log();
 
-    const int fd = open(kept->c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    cups_raster_t* raster = cupsRasterOpen(fd, CUPS_RASTER_READ);
-    ASSERT_NE(raster, nullptr);
+    orbtest::RasterFile file(*kept);
+    ASSERT_NE(file.raster, nullptr);
+    cups_raster_t* raster = file.raster;
     cups_page_header2_t header;
     EXPECT_EQ(cupsRasterReadHeader2(raster, &header), 1u);
     EXPECT_EQ(header.cupsWidth, static_cast<unsigned>(recorded.width));
@@ -131,8 +127,6 @@ TEST(StatusSheetThroughTheDriver, AnIppEverywherePrinterPrintsTheDriversPwgPage)
     }
     EXPECT_GT(ink, 10000);
     EXPECT_EQ(cupsRasterReadHeader2(raster, &header), 0u) << "one page";
-    cupsRasterClose(raster);
-    close(fd);
 }
 
 } // namespace
