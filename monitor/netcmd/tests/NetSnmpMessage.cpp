@@ -1,11 +1,13 @@
-// SNMPv1 messages built and parsed by net-snmp's library, as a real agent's and a second parser.
+// SNMPv1 messages built by net-snmp's library (through testing/NetSnmpPeer.h) as a real agent's, and
+// net-snmp's parser kept ready as a second parser to measure ours against.
 #include "monitor/netcmd/tests/NetSnmpMessage.h"
+
+#include "testing/NetSnmpPeer.h"
 
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
 
 #include <cstdlib>
-#include <cstring>
 
 namespace netsnmptest {
 
@@ -39,62 +41,31 @@ Oid CommandObjectOid(const Oid& tail) {
 
 namespace {
 
-std::vector<oid> NetSnmpOid(const Oid& name) {
-    return std::vector<oid>(name.begin(), name.end());
-}
-
-void AddBinding(netsnmp_pdu* pdu, const Binding& binding) {
-    const std::vector<oid> name = NetSnmpOid(binding.name);
-    switch (binding.type) {
-    case kInteger:
-    case kCounter:
-        snmp_pdu_add_variable(pdu, name.data(), name.size(), binding.type, &binding.integer,
-                              sizeof binding.integer);
-        return;
-    case kObjectIdentifier: {
-        const std::vector<oid> value = NetSnmpOid(binding.objectId);
-        snmp_pdu_add_variable(pdu, name.data(), name.size(), binding.type, value.data(),
-                              value.size() * sizeof(oid));
-        return;
-    }
-    case kNull:
-        snmp_pdu_add_variable(pdu, name.data(), name.size(), ASN_NULL, nullptr, 0);
-        return;
-    default:
-        snmp_pdu_add_variable(pdu, name.data(), name.size(), binding.type, binding.octets.data(),
-                              binding.octets.size());
-        return;
-    }
+netsnmppeer::Oid PeerOid(const Oid& name) {
+    return netsnmppeer::Oid(name.begin(), name.end());
 }
 
 } // namespace
 
 Bytes Build(const Message& message) {
-    netsnmp_session session;
-    snmp_sess_init(&session);
-    session.version = SNMP_VERSION_1;
-
-    netsnmp_pdu* pdu = snmp_pdu_create(message.pduType);
-    pdu->version = SNMP_VERSION_1;
-    pdu->reqid = message.requestId;
-    pdu->errstat = message.errorStatus;
-    pdu->errindex = message.errorIndex;
-    pdu->community = static_cast<u_char*>(std::malloc(message.community.size() + 1));
-    std::memcpy(pdu->community, message.community.c_str(), message.community.size() + 1);
-    pdu->community_len = message.community.size();
-    for (const Binding& binding : message.bindings)
-        AddBinding(pdu, binding);
-
-    // net-snmp encodes backwards from the end of its (growing) buffer: the message is the last bytes.
-    size_t bufferSize = 256;
-    size_t used = 0;
-    auto* buffer = static_cast<u_char*>(std::malloc(bufferSize));
-    Bytes bytes;
-    if (snmp_build(&buffer, &bufferSize, &used, &session, pdu) == 0)
-        bytes.assign(buffer + bufferSize - used, buffer + bufferSize);
-    std::free(buffer);
-    snmp_free_pdu(pdu);
-    return bytes;
+    netsnmppeer::Message peer;
+    peer.version = 0; // SNMPv1
+    peer.community = message.community;
+    peer.pduType = message.pduType;
+    peer.requestId = message.requestId;
+    peer.errorStatus = message.errorStatus;
+    peer.errorIndex = message.errorIndex;
+    for (const Binding& binding : message.bindings) {
+        netsnmppeer::Binding b;
+        b.name = PeerOid(binding.name);
+        b.type = binding.type;
+        b.integer = binding.integer;
+        b.octets.assign(binding.octets.begin(), binding.octets.end());
+        b.objectId = PeerOid(binding.objectId);
+        peer.bindings.push_back(std::move(b));
+    }
+    const std::string bytes = netsnmppeer::Build(peer);
+    return Bytes(bytes.begin(), bytes.end());
 }
 
 struct Parser::Session {

@@ -2,7 +2,7 @@
 // net-snmp parses, and nothing malformed is read past its end.
 #include "outside/ber/SnmpMessage.h"
 
-#include "outside/ber/tests/NetSnmpPeer.h"
+#include "testing/NetSnmpPeer.h"
 
 #include <gtest/gtest.h>
 

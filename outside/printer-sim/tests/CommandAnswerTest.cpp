@@ -2,7 +2,7 @@
 // requests as a standard manager builds them, answers as a standard manager reads them.
 #include "outside/printer-sim/CommandAnswer.h"
 
-#include "outside/ber/tests/NetSnmpPeer.h"
+#include "testing/NetSnmpPeer.h"
 
 #include <gtest/gtest.h>
 

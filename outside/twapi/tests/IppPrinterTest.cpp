@@ -2,7 +2,7 @@
 // while a job prints, read and commanded through the library's exports as the monitor does it.
 #include "outside/twapi/TwApi.h"
 
-#include "outside/ber/tests/NetSnmpPeer.h"
+#include "testing/NetSnmpPeer.h"
 #include "outside/twapi/OwnerHost.h"
 #include "outside/twapi/tests/IppPeer.h"
 #include "outside/twapi/tests/LibraryExports.h"

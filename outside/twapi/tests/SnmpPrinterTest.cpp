@@ -2,7 +2,7 @@
 // objects from a fixture the tests change, read through the library's exports as the monitor reads them.
 #include "outside/twapi/TwApi.h"
 
-#include "outside/ber/tests/NetSnmpPeer.h"
+#include "testing/NetSnmpPeer.h"
 #include "outside/twapi/tests/LibraryExports.h"
 #include "outside/twapi/tests/SnmpdPeer.h"
 

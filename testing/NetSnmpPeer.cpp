@@ -1,5 +1,5 @@
 // The net-snmp side of the tests: snmp_build and snmp_parse without a session to any agent.
-#include "outside/ber/tests/NetSnmpPeer.h"
+#include "testing/NetSnmpPeer.h"
 
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>

@@ -1,5 +1,6 @@
-// SNMP messages written and read by net-snmp's library: a third party for checking outside/'s own BER
-// code, and for tests that must speak to it as a standard manager does.
+// SNMP messages written and read by net-snmp's library: a third party for checking the suite's own BER
+// code (outside/ber, the monitor's SNMP packet), and for tests that must speak to it as a standard manager
+// does.
 #pragma once
 
 #include <cstdint>
