@@ -579,18 +579,13 @@ TEST_P(RecordedState, ReachesThePageAsHostMeansIt) {
         DeleteObject(colourPattern);
         const RECT g{230 * s, 160 * s, 290 * s, 290 * s};
         FillRect(dc, &g, pattern);
-        // Masked transfers: the recording DC's own, as host's MaskBlt will call it.
+        // Masked transfers.
         SourceBitmap source(60 * s, 40 * s, 32, [&](HDC b) { PatBlt(b, 0, 0, 60 * s, 40 * s, BLACKNESS); });
         SourceBitmap mask(60 * s, 40 * s, 1, [&](HDC b) { Fill(b, 30 * s, 0, 60 * s, 40 * s, kBlack); });
-        if (state->recorder) {
-            state->recorder->MaskBlt(*state, 20 * s, 310 * s, 60 * s, 40 * s, source.dc(), 0, 0,
-                                     mask.bitmap(), 0, 0, Rop4(SRCCOPY, 0x00AA0029));
-            state->recorder->MaskBlt(*state, 100 * s, 310 * s, 60 * s, 40 * s, source.dc(), 0, 0,
-                                     mask.bitmap(), 10 * s, 0, Rop4(0x00AA0029, SRCCOPY));
-        } else {
-            BitBlt(dc, 20 * s, 310 * s, 30 * s, 40 * s, source.dc(), 0, 0, SRCCOPY);
-            BitBlt(dc, 120 * s, 310 * s, 40 * s, 40 * s, source.dc(), 0, 0, SRCCOPY);
-        }
+        MaskBlt(dc, 20 * s, 310 * s, 60 * s, 40 * s, source.dc(), 0, 0, mask.bitmap(), 0, 0,
+                Rop4(SRCCOPY, 0x00AA0029));
+        MaskBlt(dc, 100 * s, 310 * s, 60 * s, 40 * s, source.dc(), 0, 0, mask.bitmap(), 10 * s, 0,
+                Rop4(0x00AA0029, SRCCOPY));
         SetBkMode(dc, TRANSPARENT);
         HPEN dashed = CreatePen(PS_DASH, 1, kBlack);
         SelectObject(dc, dashed);
@@ -602,13 +597,6 @@ TEST_P(RecordedState, ReachesThePageAsHostMeansIt) {
         SelectObject(dc, dotted);
         MoveToEx(dc, 170 * s, 340 * s, nullptr);
         LineTo(dc, 290 * s, 340 * s);
-        if (!state->recorder) {
-            // Host's own drawing of the styled lines, until it draws them.
-            for (int x = 170 * s; x < 290 * s; ++x) {
-                SetPixel(dc, x, 320 * s, on(dashes, x - 170 * s) ? kBlack : kWhite);
-                SetPixel(dc, x, 340 * s, on(dots, x - 170 * s) ? kWhite : kBlack);
-            }
-        }
         SelectObject(dc, oldPen);
         SelectObject(dc, oldBrush);
         for (HGDIOBJ object :
